@@ -1,0 +1,66 @@
+#include "shell/bindings.h"
+
+uint16_t KovBizSCNumeroModule;
+typkovvtmmachineinterface_1_1_0* KovBizSCMachineInterfaceKovVtm;
+void* KovBizSCIntTrtKovVtm;
+void* KovBizSCIntDonKovVtm;
+
+void* KovBizSCIntTrtKovKrn;
+void* KovBizSCIntTrtKovSys;
+void* KovBizSCIntTrtKovNls;
+void* KovBizSCIntTrtKovNet;
+void* KovBizSCIntTrtKovOms;
+void* KovBizSCIntTrtKovSec;
+void* KovBizSCIntTrtKovOrb;
+void* KovBizSCIntTrtKovMat;
+void* KovBizSCIntTrtKovCrb;
+void* KovBizSCIntTrtKovKrnSC;
+void* KovBizSCIntTrtKovSysSC;
+void* KovBizSCIntTrtKovNlsSC;
+void* KovBizSCIntTrtKovNetSC;
+void* KovBizSCIntTrtKovSecSC;
+void* KovBizSCIntTrtKovOrbSC;
+void* KovBizSCIntTrtKovMatSC;
+void* KovBizSCIntTrtKovBiz;
+uint16_t KovBizSCNumeroModuleKovBiz;
+
+void* KovBizSCMachineInterfaceKovSys;
+void* KovBizSCMachineInterfaceKovMat;
+void* KovBizSCMachineInterfaceKovCrb;
+
+void* KovBizSCIntDonKovKrn;
+void* KovBizSCIntDonKovSys;
+void* KovBizSCIntDonKovNls;
+void* KovBizSCIntDonKovNet;
+void* KovBizSCIntDonKovOms;
+void* KovBizSCIntDonKovSec;
+void* KovBizSCIntDonKovOrb;
+void* KovBizSCIntDonKovMat;
+void* KovBizSCIntDonKovCrb;
+void* KovBizSCIntDonKovKrnSC;
+void* KovBizSCIntDonKovSysSC;
+void* KovBizSCIntDonKovNlsSC;
+void* KovBizSCIntDonKovNetSC;
+void* KovBizSCIntDonKovSecSC;
+void* KovBizSCIntDonKovOrbSC;
+void* KovBizSCIntDonKovMatSC;
+void* KovBizSCIntDonKovBiz;
+
+typkovbizscdonnees* KovBizSCIntDonKovBizSC;
+typkovbizscpro* KovBizSCIntDonPro;
+
+IntTrtKovBizSC_1_1_0* KovBizSCIntTrtKovBizSC;
+
+namespace kov::shell {
+
+uint32_t start_word() {
+    return KovBizSCIntDonKovBizSC ? KovBizSCIntDonKovBizSC->KovBizSCCompteurDemarrages : 0;
+}
+
+KovOmsContexte global_context() {
+    return KovBizSCIntDonKovOms
+               ? static_cast<char*>(KovBizSCIntDonKovOms) + kov::oms::ContexteGlobal
+               : nullptr;
+}
+
+}  // namespace kov::shell

@@ -1,0 +1,80 @@
+// The module's bindings to the runtime: one global per runtime table, data
+// block and machine interface, set by the start entry, bind-data and start,
+// and read by the shell and the servants.
+#ifndef KOV_SHELL_BINDINGS_H
+#define KOV_SHELL_BINDINGS_H
+
+#include <cstdint>
+
+#include "runtime/machine_interface.h"
+#include "runtime/module_records.h"
+#include "runtime/runtime_interface.h"
+
+// Handed over by the start entry.
+extern uint16_t KovBizSCNumeroModule;
+extern typkovvtmmachineinterface_1_1_0* KovBizSCMachineInterfaceKovVtm;
+extern void* KovBizSCIntTrtKovVtm;
+extern void* KovBizSCIntDonKovVtm;
+
+// Tables bound by start, by (module name, kind).
+extern void* KovBizSCIntTrtKovKrn;
+extern void* KovBizSCIntTrtKovSys;
+extern void* KovBizSCIntTrtKovNls;
+extern void* KovBizSCIntTrtKovNet;
+extern void* KovBizSCIntTrtKovOms;
+extern void* KovBizSCIntTrtKovSec;
+extern void* KovBizSCIntTrtKovOrb;
+extern void* KovBizSCIntTrtKovMat;
+extern void* KovBizSCIntTrtKovCrb;
+extern void* KovBizSCIntTrtKovKrnSC;
+extern void* KovBizSCIntTrtKovSysSC;
+extern void* KovBizSCIntTrtKovNlsSC;
+extern void* KovBizSCIntTrtKovNetSC;
+extern void* KovBizSCIntTrtKovSecSC;
+extern void* KovBizSCIntTrtKovOrbSC;
+extern void* KovBizSCIntTrtKovMatSC;
+extern void* KovBizSCIntTrtKovBiz;
+extern uint16_t KovBizSCNumeroModuleKovBiz;
+
+// Machine interfaces fetched by start.
+extern void* KovBizSCMachineInterfaceKovSys;
+extern void* KovBizSCMachineInterfaceKovMat;
+extern void* KovBizSCMachineInterfaceKovCrb;
+
+// Data blocks delivered by bind-data.
+extern void* KovBizSCIntDonKovKrn;
+extern void* KovBizSCIntDonKovSys;
+extern void* KovBizSCIntDonKovNls;
+extern void* KovBizSCIntDonKovNet;
+extern void* KovBizSCIntDonKovOms;
+extern void* KovBizSCIntDonKovSec;
+extern void* KovBizSCIntDonKovOrb;
+extern void* KovBizSCIntDonKovMat;
+extern void* KovBizSCIntDonKovCrb;
+extern void* KovBizSCIntDonKovKrnSC;
+extern void* KovBizSCIntDonKovSysSC;
+extern void* KovBizSCIntDonKovNlsSC;
+extern void* KovBizSCIntDonKovNetSC;
+extern void* KovBizSCIntDonKovSecSC;
+extern void* KovBizSCIntDonKovOrbSC;
+extern void* KovBizSCIntDonKovMatSC;
+extern void* KovBizSCIntDonKovBiz;
+
+// The module's own data segments, allocated by the runtime.
+extern typkovbizscdonnees* KovBizSCIntDonKovBizSC;
+extern typkovbizscpro* KovBizSCIntDonPro;
+
+// The module's interface table once published (or filled without a kernel).
+extern IntTrtKovBizSC_1_1_0* KovBizSCIntTrtKovBizSC;
+
+namespace kov::shell {
+
+// The start word: 0 while the module's first data segment is not allocated.
+uint32_t start_word();
+
+// The object manager's global context, used for module-level calls.
+KovOmsContexte global_context();
+
+}  // namespace kov::shell
+
+#endif
