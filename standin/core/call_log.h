@@ -1,0 +1,64 @@
+// The stand-in's ordered record of every runtime call the module makes, one
+// line per call, written as "Name(arg, arg, ...)" so a test reads as a sentence.
+#ifndef KOV_STANDIN_CALL_LOG_H
+#define KOV_STANDIN_CALL_LOG_H
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+std::string utf16_to_ascii(const char16_t* text);
+
+inline void format_arg(std::ostringstream& out, const char* text) {
+    if (text)
+        out << '"' << text << '"';
+    else
+        out << "null";
+}
+inline void format_arg(std::ostringstream& out, const char16_t* text) {
+    if (text)
+        out << "u\"" << utf16_to_ascii(text) << '"';
+    else
+        out << "null";
+}
+inline void format_arg(std::ostringstream& out, const void* pointer) {
+    if (pointer)
+        out << pointer;
+    else
+        out << "null";
+}
+inline void format_arg(std::ostringstream& out, double value) { out << value; }
+inline void format_arg(std::ostringstream& out, uint32_t value) { out << value; }
+inline void format_arg(std::ostringstream& out, int32_t value) { out << value; }
+
+class CallLog {
+public:
+    template <class... Args>
+    void record(const char* name, Args... args) {
+        std::ostringstream out;
+        out << name << '(';
+        [[maybe_unused]] const char* separator = "";
+        ((out << separator, format_arg(out, args), separator = ", "), ...);
+        out << ')';
+        lines_.push_back(out.str());
+    }
+    void note(const std::string& line) { lines_.push_back(line); }
+    const std::vector<std::string>& lines() const { return lines_; }
+    // The lines whose call name starts with `prefix`, in order.
+    std::vector<std::string> matching(const std::string& prefix) const;
+    // The call names only ("KovVtmLireInterfaceModule"), in order.
+    std::vector<std::string> names() const;
+    bool contains(const std::string& prefix) const { return !matching(prefix).empty(); }
+    void clear() { lines_.clear(); }
+    std::string text() const;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+}  // namespace standin
+
+#endif

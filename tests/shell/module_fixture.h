@@ -1,0 +1,40 @@
+// A module loaded into the stand-in runtime the way the virtual machine loads
+// it. Every test runs in its own process (one ctest entry per test), so the
+// module's static state starts fresh each time.
+#ifndef KOV_TESTS_SHELL_MODULE_FIXTURE_H
+#define KOV_TESTS_SHELL_MODULE_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/bindings.h"
+#include "shell/interface_table.h"
+#include "shell/module.h"
+#include "shell/units.h"
+#include "standin/runtime.h"
+
+class ModuleTest : public ::testing::Test {
+protected:
+    standin::Runtime& rt = standin::runtime();
+
+    // Loads the module, delivers every data block and sets the start word.
+    void load(uint32_t start_word = 1, uint32_t module_number = 3) {
+        ASSERT_NE(rt.load(KovBizSCDemarrerModule, module_number), nullptr);
+        rt.bind_all_data();
+        rt.set_start_word(start_word);
+        rt.log.clear();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(standin::trapped_slots().empty())
+            << "the module called a slot it must not use: " << standin::trapped_slots().front();
+    }
+
+    // The calls the module made, each as "Name(args)".
+    const std::vector<std::string>& calls() const { return rt.log.lines(); }
+    std::vector<std::string> call_names() const { return rt.log.names(); }
+};
+
+#endif
