@@ -59,7 +59,8 @@ struct typkovbizscpro {
 // The start record a start callback hands to the virtual machine.
 struct typkovvtmmoduleademarrer {
     char NomModule[52];
-    void* (*DemarrerModule)(uint32_t, typkovvtmmachineinterface_1_1_0*, void*, void*);
+    typkovvtmdescripteurmodule* (*DemarrerModule)(uint32_t, typkovvtmmachineinterface_1_1_0*, void*,
+                                                  void*);
     uint32_t TypeModule;
     uint8_t Octet60;
     uint8_t Reserve61[51];

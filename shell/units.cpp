@@ -5,6 +5,8 @@
 
 using namespace kov;
 
+CKovBiz* KovBizSCModule = nullptr;
+
 namespace {
 
 const typkovvtmsegment kNoSegment = {0, 2, nullptr};

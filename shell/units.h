@@ -6,6 +6,11 @@
 
 #include "runtime/module_records.h"
 
+class CKovBiz;
+
+// The module servant made by unit 99, null while there is none.
+extern CKovBiz* KovBizSCModule;
+
 // Unit 1: the 45 business classes and their servant factories.
 uint16_t KovBizSCInitialiser1();
 void KovBizSCTerminer1();

@@ -1,0 +1,75 @@
+// The ORB module hooks, run against the real bootstrap and the stand-in
+// virtual machine's library under the build's KOV_HOME tree. The stand-in
+// runtime inside that library is the one this test process links (the test
+// exports its symbols), so its call log is visible here.
+#include <cstdio>
+#include <cstdlib>
+
+#include "module_fixture.h"
+#include "shell/orb_hooks.h"
+
+namespace {
+
+class OrbHooksTest : public ModuleTest {
+protected:
+    void SetUp() override { setenv("KOV_HOME", KOV_STANDIN_HOME, 1); }
+
+    // Runs f with standard output captured; returns what it wrote.
+    template <class F>
+    std::string captured_output(F f) {
+        testing::internal::CaptureStdout();
+        f();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+class RefusedVersionTest : public OrbHooksTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedVersionTest, RefusesAndDoesNothingElse) {
+    int result = -1;
+    const std::string output = captured_output([&] { result = mico_module_init(GetParam()); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(KovBizSCIntTrtKovKrn, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Init, RefusedVersionTest,
+                         ::testing::Values("2.3.11", "1.3.0", "4.3.0", "3.2.1", "4.2", "4.20.1",
+                                           "4-2.1", "", " 4.2.5"));
+
+TEST_F(OrbHooksTest, NullVersionIsRefused) { EXPECT_EQ(mico_module_init(nullptr), 0); }
+
+TEST_F(OrbHooksTest, BootstrapFailureMakesInitFailAfterItsMessage) {
+    unsetenv("KOV_HOME");
+    int result = -1;
+    const std::string output = captured_output([&] { result = mico_module_init("4.2.5"); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(output, "Error KovVtm-1 : Can't read KOV_HOME.\n\n");
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(OrbHooksTest, VirtualMachineFailureMakesInitFailWithoutRecordingACount) {
+    rt.script.queue("KovNlsInitialiserModule", 0);  // the module's start fails
+    EXPECT_EQ(mico_module_init("4.2.5"), 0);
+    EXPECT_TRUE(rt.log.contains("KovVtmMainEx"));
+    EXPECT_TRUE(rt.log.contains("KovNlsInitialiserModule"));
+    rt.log.clear();
+    mico_module_exit();
+    EXPECT_TRUE(calls().empty()) << rt.log.text();
+}
+
+TEST_F(OrbHooksTest, StartCallbackNamesThisModule) {
+    char buffer[64] = {};
+    typkovvtmmoduleademarrer* record = KovBizSCLireModuleADemarrer(buffer, &rt.machine_interface);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(buffer, "KovBiz");
+    EXPECT_STREQ(record->NomModule, "KovBiz");
+    EXPECT_EQ(record->DemarrerModule, &KovBizSCDemarrerModule);
+    EXPECT_EQ(record->TypeModule, 8u);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record);
+    for (size_t i = 7; i < 52; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    for (size_t i = 60; i < 120; ++i) EXPECT_EQ(bytes[i], 0) << i;
+}
+
+}  // namespace
