@@ -66,11 +66,20 @@ def generate_idl(classes):
         lines.append(f"interface {interface_name(c['name'])} {{")
         lines.append("};")
         lines.append("")
-    lines.append("interface IKovBiz {")
-    lines.append("};")
+    lines += generate_module_interface(classes)
     lines.append("")
     lines.append("#endif")
     return "\n".join(lines) + "\n"
+
+
+def generate_module_interface(classes):
+    """IKovBiz: ObjetKov, one class attribute per class, one creation
+    operation per creatable class, then KovBiz()."""
+    lines = ["interface IKovBiz {", "  readonly attribute unsigned long long ObjetKov;"]
+    lines += [f"  readonly attribute IKovKrnTipo {c['name']};" for c in classes]
+    lines += [f"  {interface_name(c['name'])} {c['name']}1();" for c in classes if c["creatable"]]
+    lines += ["  IKovKrnModulo KovBiz();", "};"]
+    return lines
 
 
 def generate_class_list(classes):
