@@ -8,6 +8,14 @@ std::string utf16_to_ascii(const char16_t* text) {
     return out;
 }
 
+void CallLog::note(const std::string& line) {
+    lines_.push_back(line);
+    if (echo) {
+        std::printf("  runtime | %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
 std::vector<std::string> CallLog::matching(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const std::string& line : lines_)

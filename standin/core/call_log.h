@@ -4,6 +4,7 @@
 #define KOV_STANDIN_CALL_LOG_H
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,9 +44,9 @@ public:
         [[maybe_unused]] const char* separator = "";
         ((out << separator, format_arg(out, args), separator = ", "), ...);
         out << ')';
-        lines_.push_back(out.str());
+        note(out.str());
     }
-    void note(const std::string& line) { lines_.push_back(line); }
+    void note(const std::string& line);
     const std::vector<std::string>& lines() const { return lines_; }
     // The lines whose call name starts with `prefix`, in order.
     std::vector<std::string> matching(const std::string& prefix) const;
@@ -54,6 +55,10 @@ public:
     bool contains(const std::string& prefix) const { return !matching(prefix).empty(); }
     void clear() { lines_.clear(); }
     std::string text() const;
+
+    // When set, every line is also written on standard output as it comes
+    // (the demo shows the runtime conversation this way).
+    bool echo = false;
 
 private:
     std::vector<std::string> lines_;

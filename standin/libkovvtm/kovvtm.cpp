@@ -2,6 +2,7 @@
 // KOV_HOME: its main entry asks the start callback which module to start and
 // loads, binds and starts that module through its descriptor.
 #include <cstdint>
+#include <cstdlib>
 
 #include "runtime/machine_interface.h"
 #include "runtime/module_records.h"
@@ -19,6 +20,13 @@ __attribute__((visibility("default"))) uint32_t KovVtmMainEx(
     uint32_t, int32_t, uint32_t, uint32_t, uint32_t, StartCallback start_callback, uint32_t,
     int32_t, uint32_t, typkovvtmmachineinterface_1_1_0* bootstrap_record) {
     standin::Runtime& rt = standin::runtime();
+    // KOV_STANDIN_TRACE=1 turns the CORBA bridge's tracing on and shows every
+    // runtime call as it happens.
+    const char* trace = std::getenv("KOV_STANDIN_TRACE");
+    if (trace && trace[0] == '1') {
+        rt.log.echo = true;
+        rt.module("KovCrb", 2).data.at<uint16_t>(44) = 1;
+    }
     rt.log.record("KovVtmMainEx", static_cast<const void*>(bootstrap_record));
     if (!start_callback) return 1;
     char buffer[64] = {};
