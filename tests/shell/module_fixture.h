@@ -5,6 +5,7 @@
 #define KOV_TESTS_SHELL_MODULE_FIXTURE_H
 
 #include <gtest/gtest.h>
+#include <omniORB4/CORBA.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +19,17 @@
 class ModuleTest : public ::testing::Test {
 protected:
     standin::Runtime& rt = standin::runtime();
+
+    // The module servant is a CORBA servant: starting the module needs an ORB
+    // in the process (listening on the loopback address only).
+    void SetUp() override {
+        static CORBA::ORB_var orb = [] {
+            int argc = 3;
+            char arg0[] = "module_test", arg1[] = "-ORBendPoint", arg2[] = "giop:tcp:127.0.0.1:";
+            char* argv[] = {arg0, arg1, arg2, nullptr};
+            return CORBA::ORB_init(argc, argv);
+        }();
+    }
 
     // Loads the module, delivers every data block and sets the start word.
     void load(uint32_t start_word = 1, uint32_t module_number = 3) {
@@ -35,6 +47,12 @@ protected:
     // The calls the module made, each as "Name(args)".
     const std::vector<std::string>& calls() const { return rt.log.lines(); }
     std::vector<std::string> call_names() const { return rt.log.names(); }
+};
+
+// The same, in a process where no ORB was ever initialised.
+class ModuleTestWithoutOrb : public ModuleTest {
+protected:
+    void SetUp() override {}
 };
 
 #endif
