@@ -180,20 +180,33 @@ inline uint32_t kov_type_offset(int n) { return 108u + 8u * (n - 1); }
 inline uint32_t marshaller_offset(int n) { return 112u + 8u * (n - 1); }
 using TypeGetter = KovTypeHandle (*)();
 using MarshallerGetter = void* (*)();
-// The forwarded common operations, +524 .. +572 step 4, in this order.
-constexpr uint32_t EsCasoDe = 524;
-constexpr uint32_t Iguales = 528;
-constexpr uint32_t Convertir = 532;
-constexpr uint32_t CreadoPorElServidor = 536;
-constexpr uint32_t CreadoPorElProceso = 540;
-constexpr uint32_t CreoEnElDeposito = 544;
-constexpr uint32_t Copiar = 548;
-constexpr uint32_t Exportar = 552;
-constexpr uint32_t LeerCaracteristica = 556;
-constexpr uint32_t EscribirCaracteristica = 560;
-constexpr uint32_t IncrementarDecrementarCaracteristica = 564;
-constexpr uint32_t SuprimirCaracteristica = 568;
-constexpr uint32_t EnumerarCaracteristicas = 572;
+// The forwarded common operations, +524 .. +572 step 4, in this order. Each
+// takes the servant's interface reference first; references travel as
+// CORBA::Object_ptr words, truth values and enumerations as a byte widened to a
+// word.
+using EsCasoDe = Slot<524, KovObjetReference (*)(KovObjetReference self)>;
+using Iguales = Slot<528, KovMot (*)(KovObjetReference self, KovObjetReference objeto)>;
+using Convertir = Slot<532, void (*)(KovObjetReference self, KovObjetReference objeto)>;
+using CreadoPorElServidor = Slot<536, int32_t (*)(KovObjetReference self)>;
+using CreadoPorElProceso = Slot<540, int32_t (*)(KovObjetReference self)>;
+using CreoEnElDeposito = Slot<544, KovObjetReference (*)(KovObjetReference self)>;
+using Copiar = Slot<548, KovObjetReference (*)(KovObjetReference self, KovObjetReference deposito,
+                                               KovMot modo)>;
+using Exportar = Slot<552, void (*)(KovObjetReference self)>;
+using LeerCaracteristica = Slot<556, KovObjetReference (*)(KovObjetReference self,
+                                                           KovObjetReference nombre)>;
+using EscribirCaracteristica = Slot<560, void (*)(KovObjetReference self, KovObjetReference nombre,
+                                                  KovObjetReference valor)>;
+using IncrementarDecrementarCaracteristica =
+    Slot<564, KovObjetReference (*)(KovObjetReference self, KovObjetReference nombre,
+                                    KovMot indicador1, KovMot indicador2)>;
+using SuprimirCaracteristica = Slot<568, void (*)(KovObjetReference self,
+                                                  KovObjetReference nombre)>;
+// Fills the four out-words: a type reference, a truth byte, two text references.
+using EnumerarCaracteristicas =
+    Slot<572, KovObjetReference (*)(KovObjetReference self, int32_t posicion,
+                                    KovObjetReference* tipo, uint8_t* indicador,
+                                    KovObjetReference* nombre, KovObjetReference* texto)>;
 using ArreterProgramme = Slot<576, KovMot (*)()>;
 using EnregistrerClasse = Slot<580, KovMot (*)(KovTypeHandle* word, KovClasseHandle handle,
                                                void* factory)>;

@@ -45,6 +45,7 @@ Runtime::Runtime() {
     install_business_module(*this);
     install_kernel_server_module(*this);
     install_system_modules(*this);
+    name_context(global_context(), "global");
 }
 
 ModuleStandIn& Runtime::module(const std::string& name, uint32_t kind) {
@@ -61,6 +62,16 @@ int Runtime::type_number_of_class(const void* handle) const {
     return static_cast<int>(byte - markers_);
 }
 void* Runtime::kernel_type(int n) { return &markers_[100 + n]; }
+int Runtime::kernel_type_number(const void* handle) const {
+    auto byte = static_cast<const unsigned char*>(handle);
+    if (byte < &markers_[101] || byte > &markers_[124]) return 0;
+    return static_cast<int>(byte - markers_) - 100;
+}
+int Runtime::registered_type_number(const void* handle) const {
+    auto byte = static_cast<const unsigned char*>(handle);
+    if (byte < &markers_[201] || byte > &markers_[245]) return 0;
+    return static_cast<int>(byte - markers_) - 200;
+}
 void* Runtime::type_registration(int type_number) { return &markers_[200 + type_number]; }
 void* Runtime::module_registration() { return &markers_[300]; }
 void* Runtime::marshaller(const std::string& module, int n) {
@@ -83,6 +94,7 @@ void Runtime::set_current_context(void* ctx) { thread_context = ctx; }
 void* Runtime::create_context() {
     contexts_.push_back(std::make_unique<int>(static_cast<int>(contexts_.size())));
     thread_context = contexts_.back().get();
+    name_context(thread_context, "ctx" + std::to_string(contexts_.size()));
     return thread_context;
 }
 
@@ -113,6 +125,17 @@ void Runtime::raise_error(void* ctx) {
     stack.pop_back();
     log.note("runtime error");
     std::longjmp(buffer, 1);
+}
+
+void Runtime::raise_if_asked(const std::string& call, void* ctx) {
+    auto asked = raise_at_.find(call);
+    if (asked == raise_at_.end() || asked->second <= 0) return;
+    if (--asked->second == 0) raise_at_.erase(asked);
+    raise_error(ctx ? ctx : current_context());
+}
+
+void Runtime::set_tracing(bool on) {
+    module("KovCrb", 2).data.at<uint16_t>(offsets::CrbTraceActive) = on ? 1 : 0;
 }
 
 typkovvtmdescripteurmodule* Runtime::load(KovVtmDemarrerModuleFn entry, uint32_t module_number) {

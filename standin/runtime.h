@@ -18,6 +18,7 @@
 
 #include "runtime/machine_interface.h"
 #include "runtime/module_records.h"
+#include "standin/biz/object_store.h"
 #include "standin/core/call_log.h"
 #include "standin/core/runtime_table.h"
 
@@ -99,6 +100,27 @@ public:
     // Leaves through the innermost error frame of ctx, as a runtime error does.
     [[noreturn]] void raise_error(void* ctx);
 
+    // Runtime errors on demand: the next `times` calls named `call` (a call
+    // log name such as "KovCrbServantCree" or "KovBizClasse108+140") raise a
+    // runtime error once they are recorded.
+    void raise_at(const std::string& call, int times = 1) { raise_at_[call] += times; }
+    // Called by a stand-in function after it recorded itself; ctx null means
+    // the calling thread's context.
+    void raise_if_asked(const std::string& call, void* ctx = nullptr);
+
+    // The runtime's objects behind the class tables and kernel values.
+    ObjectStore objects;
+
+    // Servant factories by type number, as class registration hands them over.
+    std::map<int, void*> factories;
+
+    // The kernel type or business class a type handle stands for (0: neither).
+    int kernel_type_number(const void* handle) const;
+    int registered_type_number(const void* handle) const;
+
+    // The CORBA bridge's trace flag.
+    void set_tracing(bool on);
+
     // The module under test, loaded the way the virtual machine loads one.
     typkovvtmdescripteurmodule* descriptor = nullptr;
     typkovvtmdescripteurmodule* load(KovVtmDemarrerModuleFn entry, uint32_t module_number);
@@ -118,6 +140,7 @@ private:
         jmp_buf buffer;
     };
     std::map<void*, std::vector<std::unique_ptr<Frame>>> frames_;
+    std::map<std::string, int> raise_at_;
     unsigned char markers_[4096] = {};
 };
 

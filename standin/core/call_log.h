@@ -12,6 +12,8 @@
 namespace standin {
 
 std::string utf16_to_ascii(const char16_t* text);
+// A double in full ("12.5", "-0.5", "inf", "nan").
+std::string format_double(double value);
 
 inline void format_arg(std::ostringstream& out, const char* text) {
     if (text)
@@ -34,6 +36,15 @@ inline void format_arg(std::ostringstream& out, const void* pointer) {
 inline void format_arg(std::ostringstream& out, double value) { out << value; }
 inline void format_arg(std::ostringstream& out, uint32_t value) { out << value; }
 inline void format_arg(std::ostringstream& out, int32_t value) { out << value; }
+// Text the stand-in has already formatted (a runtime value "#3", a reference).
+inline void format_arg(std::ostringstream& out, const std::string& text) { out << text; }
+
+// A task context, logged by the name the stand-in gave it ("global", "ctx1").
+struct ContextArg {
+    const void* handle;
+};
+void name_context(const void* handle, const std::string& name);
+void format_arg(std::ostringstream& out, ContextArg context);
 
 class CallLog {
 public:

@@ -1,4 +1,7 @@
-// The kernel: error frames, interface publication, error signalling.
+// The kernel: error frames, field access, the variant check, interface
+// publication, error signalling.
+#include <cstring>
+
 #include "standin/offsets.h"
 #include "standin/runtime.h"
 
@@ -20,14 +23,64 @@ uint32_t Signaler(void* p, uint32_t etat, const char16_t* code, const char16_t* 
 
 struct __jmp_buf_tag* EmpilerCadreErreur(void* ctx) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnEmpilerCadreErreur", ctx);
+    rt.log.record("KovKrnEmpilerCadreErreur", ContextArg{ctx});
     return rt.push_frame(ctx);
 }
 
 void DepilerCadreErreur(void* ctx) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnDepilerCadreErreur", ctx);
+    rt.log.record("KovKrnDepilerCadreErreur", ContextArg{ctx});
     rt.pop_frame(ctx);
+}
+
+// Field access: the bytes of the object a runtime value designates. A value
+// that designates nothing reads zeros and takes no write.
+unsigned char* field_bytes(KovVmValeur* value, uint32_t offset, uint32_t width) {
+    RuntimeObject* object = runtime().objects.find(ObjectStore::designated(value));
+    if (object == nullptr || offset + width > sizeof object->data) return nullptr;
+    return object->data + offset;
+}
+
+uint32_t LireOctet(void* ctx, KovVmValeur* value, uint32_t offset) {
+    Runtime& rt = runtime();
+    rt.log.record("KovKrnLireOctet", ContextArg{ctx}, ObjectStore::describe(value), offset);
+    rt.raise_if_asked("KovKrnLireOctet", ctx);
+    const unsigned char* bytes = field_bytes(value, offset, 1);
+    return rt.script.result("KovKrnLireOctet", bytes ? *bytes : 0u);
+}
+
+double LireReel(void* ctx, KovVmValeur* value, uint32_t offset) {
+    Runtime& rt = runtime();
+    rt.log.record("KovKrnLireReel", ContextArg{ctx}, ObjectStore::describe(value), offset);
+    rt.raise_if_asked("KovKrnLireReel", ctx);
+    double real = 0.0;
+    if (const unsigned char* bytes = field_bytes(value, offset, sizeof real))
+        std::memcpy(&real, bytes, sizeof real);
+    return real;
+}
+
+void EcrireOctet(void* ctx, KovVmValeur* value, uint32_t offset, uint32_t byte) {
+    Runtime& rt = runtime();
+    rt.log.record("KovKrnEcrireOctet", ContextArg{ctx}, ObjectStore::describe(value), offset, byte);
+    rt.raise_if_asked("KovKrnEcrireOctet", ctx);
+    if (unsigned char* bytes = field_bytes(value, offset, 1)) *bytes = static_cast<unsigned char>(byte);
+}
+
+void EcrireReel(void* ctx, KovVmValeur* value, uint32_t offset, double real, uint32_t zero) {
+    Runtime& rt = runtime();
+    rt.log.record("KovKrnEcrireReel", ContextArg{ctx}, ObjectStore::describe(value), offset,
+                  format_double(real), zero);
+    rt.raise_if_asked("KovKrnEcrireReel", ctx);
+    if (unsigned char* bytes = field_bytes(value, offset, sizeof real))
+        std::memcpy(bytes, &real, sizeof real);
+}
+
+// Does not return when the cases differ: the error leaves through the frame.
+void VerifierVariante(void* ctx, uint32_t current, uint32_t expected, const char16_t* name) {
+    Runtime& rt = runtime();
+    rt.log.record("KovKrnVerifierVariante", ContextArg{ctx}, current, expected, name);
+    rt.raise_if_asked("KovKrnVerifierVariante", ctx);
+    if (current != expected) rt.raise_error(ctx);
 }
 
 uint32_t PublierInterface(void* table, uint32_t size, const char16_t* name) {
@@ -52,6 +105,11 @@ void install_kernel(Runtime& rt) {
     t.set(offsets::KrnSignaler, Signaler);
     t.set(offsets::KrnEmpilerCadreErreur, EmpilerCadreErreur);
     t.set(offsets::KrnDepilerCadreErreur, DepilerCadreErreur);
+    t.set(offsets::KrnLireOctet, LireOctet);
+    t.set(offsets::KrnLireReel, LireReel);
+    t.set(offsets::KrnEcrireOctet, EcrireOctet);
+    t.set(offsets::KrnEcrireReel, EcrireReel);
+    t.set(offsets::KrnVerifierVariante, VerifierVariante);
     t.set(offsets::KrnEntreeParDefaut, EntreeParDefaut);
     t.set(offsets::KrnPublierInterface, PublierInterface);
 }

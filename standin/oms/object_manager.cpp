@@ -1,4 +1,6 @@
 // The object manager: task contexts, object cells, attachment, class test.
+#include <cstring>
+
 #include "standin/offsets.h"
 #include "standin/runtime.h"
 
@@ -11,7 +13,12 @@ uint32_t MemeClasse(void* given, void* handle) {
     return rt.script.result("KovOmsMemeClasse", given == handle ? 1 : 0);
 }
 
-void InitialiserCellule(void* cell) { runtime().log.record("KovOmsInitialiserCellule", cell); }
+void InitialiserCellule(void* cell) {
+    Runtime& rt = runtime();
+    rt.log.record("KovOmsInitialiserCellule", cell);
+    rt.raise_if_asked("KovOmsInitialiserCellule");
+    std::memset(cell, 0, sizeof(KovVmValeur));
+}
 
 uint32_t Actif() {
     Runtime& rt = runtime();
@@ -31,8 +38,10 @@ void* ContexteCourant() {
     return rt.current_context();
 }
 
-void AdopterObjet(void* ctx, void* value) {
-    runtime().log.record("KovOmsAdopterObjet", ctx, value);
+void AdopterObjet(void* ctx, KovVmValeur* value) {
+    Runtime& rt = runtime();
+    rt.log.record("KovOmsAdopterObjet", ContextArg{ctx}, ObjectStore::describe(value));
+    rt.raise_if_asked("KovOmsAdopterObjet", ctx);
 }
 
 uint32_t Detacher(void* global, void* attache) {

@@ -1,0 +1,91 @@
+#include "servants/core/call_protocol.h"
+
+#include "shell/interface_table.h"
+
+namespace kov::protocol {
+
+namespace detail {
+namespace {
+
+// The module's own type getters, used while its interface table is not
+// published.
+using ModuleTypeGetter = KovTypeHandle (*)();
+#define KOV_TYPE_GETTER(N, Name, table, creatable) &KovBizSCKovType##N##_get,
+constexpr ModuleTypeGetter kModuleTypeGetters[] = {KOV_FOR_EACH_CLASS(KOV_TYPE_GETTER)};
+#undef KOV_TYPE_GETTER
+constexpr int kClassCount = sizeof kModuleTypeGetters / sizeof kModuleTypeGetters[0];
+constexpr int kKernelTypeCount = 24;
+
+}  // namespace
+
+KovTypeHandle type_handle(ResultType result) {
+    const int n = result.number;
+    switch (result.source) {
+        case ResultType::Kernel:
+            if (n < 1 || n > kKernelTypeCount) return nullptr;
+            return reinterpret_cast<krnsc::TypeGetter>(
+                table_word(KovBizSCIntTrtKovKrnSC, krnsc::kov_type_offset(n)))();
+        case ResultType::Module:
+            if (n < 1 || n > kClassCount) return nullptr;
+            if (KovBizSCIntTrtKovBizSC)
+                return reinterpret_cast<KovTypeHandle>(KovBizSCIntTrtKovBizSC->Classes[n - 1].KovType());
+            return kModuleTypeGetters[n - 1]();
+        case ResultType::None:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace detail
+
+void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
+    if (!detail::bound(access)) return;
+    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
+    KovOmsContexte volatile ctx = detail::task_context();
+    const KovObjetReference traced = reference_word(other);
+    detail::trace_entry(ctx, access.trace, &traced);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return;
+    }
+    KovVmValeur self_value{};
+    KovVmValeur other_value{};
+    detail::to_value(&self_value, self);
+    detail::to_value(&other_value, other);
+    reinterpret_cast<biz::ClasseAffecter::Function>(slot)(ctx, &self_value, &other_value);
+    call<crb::LierObjet>(KovBizSCIntTrtKovCrb, reference_word(self), &self_value);
+    detail::close_frame(ctx);
+    detail::trace_exit(ctx, 0);
+}
+
+IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
+    using Result = Object<IKovKrnBoleano>;
+    if (!detail::bound(access) || !KovBizSCIntTrtKovKrnSC) return Result::failure();
+    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
+    KovOmsContexte volatile ctx = detail::task_context();
+    const KovObjetReference traced = reference_word(other);
+    detail::trace_entry(ctx, access.trace, &traced);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return Result::failure();
+    }
+    KovVmValeur self_value{};
+    KovVmValeur other_value{};
+    KovVmValeur result{};
+    detail::to_value(&self_value, self);
+    detail::to_value(&other_value, other);
+    reinterpret_cast<biz::ClasseEgal::Function>(slot)(ctx, &result, &self_value, &other_value);
+    KovObjetReference reference = nullptr;
+    if (low16(detail::to_reference(ctx, &reference, &result,
+                                   detail::type_handle(kernel_type(24)))) == 0) {
+        detail::trace_exit(ctx, 1);
+        detail::close_frame(ctx);
+        detail::report(ctx, 1);
+        return Result::failure();
+    }
+    detail::close_frame(ctx);
+    detail::trace_exit(ctx, 0);
+    return Result::from_runtime(reference);
+}
+
+}  // namespace kov::protocol

@@ -1,0 +1,336 @@
+// The servant call protocol: the one sequence of runtime calls that every
+// attribute accessor, operator and discriminant setter runs.
+//
+//   task context -> trace entry -> error frame (_setjmp) -> self (and argument)
+//   as runtime values -> [variant case check] -> class-table call (or kernel
+//   field access) -> result conversion -> frame closed -> trace exit
+//
+// A runtime error returns to the frame: code 13, failure value, no trace exit.
+// A refused result conversion: trace exit 1, frame closed, code 1, nil.
+//
+// Each function that arms a frame with _setjmp makes its runtime calls itself
+// (through inline helpers), keeps no object with a destructor across it, and
+// reads only volatile locals and globals after an unwind. Generated servant
+// methods call these templates with the values of one description row.
+#ifndef KOV_SERVANTS_CORE_CALL_PROTOCOL_H
+#define KOV_SERVANTS_CORE_CALL_PROTOCOL_H
+
+#include <setjmp.h>
+
+#include <cstdint>
+
+#include "KovKrn.hh"
+#include "runtime/runtime_interface.h"
+#include "shell/bindings.h"
+
+namespace kov::protocol {
+
+// Where the type handle of an object result comes from: the kernel CORBA
+// server module's getter of kernel type N, or the module's own of class N.
+struct ResultType {
+    enum Source : uint8_t { None, Kernel, Module };
+    Source source = None;
+    uint16_t number = 0;
+};
+constexpr ResultType kernel_type(int n) { return {ResultType::Kernel, static_cast<uint16_t>(n)}; }
+constexpr ResultType module_type(int n) { return {ResultType::Module, static_cast<uint16_t>(n)}; }
+
+// The case a variant attribute belongs to; case_name null for a plain attribute.
+struct VariantCase {
+    uint32_t group_table = 0;  // table word offset of the class that declares the group
+    uint32_t selector = 0;     // its selector slot
+    uint16_t expected_case = 0;
+    const char16_t* case_name = nullptr;
+};
+
+// One accessor: its trace text, the declaring class's table word offset in the
+// business module's table, the slot, and for getters the result's type.
+struct Access {
+    const char16_t* trace;
+    uint32_t class_table;
+    uint32_t slot;
+    ResultType result{};
+    VariantCase variant{};
+};
+
+// One field that the kernel's field access reads and writes (the amount).
+struct FieldAccess {
+    const char16_t* trace;
+    uint32_t offset;
+};
+
+// A reference as the runtime receives it: a CORBA::Object_ptr word, never null.
+inline KovObjetReference reference_word(CORBA::Object_ptr reference) {
+    return reference ? reference : CORBA::Object::_nil();
+}
+
+// ---------------------------------------------------------------- IDL kinds
+//
+// Value: the IDL type; Traced: the copy whose address the trace entry shows;
+// the runtime's width and the conversions in each direction.
+
+// An enumeration: one runtime byte, an unsigned short in the IDL (0 to 255).
+struct Enumeration {
+    using Value = CORBA::UShort;
+    using Traced = CORBA::UShort;
+    static constexpr bool is_object = false;
+    static Value failure() { return 0; }
+    static Traced traced(Value v) { return v; }
+    static uint8_t to_runtime(Value v) { return static_cast<uint8_t>(v & 0xFFu); }
+    static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
+        return low8(reinterpret_cast<biz::LireAttributMot>(slot)(ctx, self));
+    }
+    static Value read_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset) {
+        return low8(call<krn::LireOctet>(KovBizSCIntTrtKovKrn, ctx, self, offset));
+    }
+    static void write_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset, Value v) {
+        call<krn::EcrireOctet>(KovBizSCIntTrtKovKrn, ctx, self, offset,
+                               static_cast<KovMot>(to_runtime(v)));
+    }
+};
+
+// A truth value: one runtime byte; any non-zero byte reads as true.
+struct Boolean {
+    using Value = CORBA::Boolean;
+    // The one-byte copy sits in the low byte of a zeroed 16-bit word, so that a
+    // trace reading "%x" at 16 bits sees the byte and nothing else.
+    using Traced = uint16_t;
+    static constexpr bool is_object = false;
+    static Value failure() { return false; }
+    static Traced traced(Value v) { return to_runtime(v); }
+    static uint8_t to_runtime(Value v) { return v ? 1 : 0; }
+    static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
+        return low8(reinterpret_cast<biz::LireAttributMot>(slot)(ctx, self)) != 0;
+    }
+};
+
+// A long: a signed 32-bit value both ways.
+struct Long {
+    using Value = CORBA::Long;
+    using Traced = CORBA::Long;
+    static constexpr bool is_object = false;
+    static Value failure() { return 0; }
+    static Traced traced(Value v) { return v; }
+    static int32_t to_runtime(Value v) { return v; }
+    static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
+        return static_cast<int32_t>(reinterpret_cast<biz::LireAttributMot>(slot)(ctx, self));
+    }
+};
+
+// A double: 8 IEEE bytes, passed unchanged both ways.
+struct Double {
+    using Value = CORBA::Double;
+    using Traced = CORBA::Double;
+    static constexpr bool is_object = false;
+    static Value failure() { return 0.0; }
+    static Traced traced(Value v) { return v; }
+    static double to_runtime(Value v) { return v; }
+    static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
+        return reinterpret_cast<biz::LireAttributReel>(slot)(ctx, self);
+    }
+    static Value read_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset) {
+        return call<krn::LireReel>(KovBizSCIntTrtKovKrn, ctx, self, offset);
+    }
+    static void write_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset, Value v) {
+        call<krn::EcrireReel>(KovBizSCIntTrtKovKrn, ctx, self, offset, v, 0u);
+    }
+};
+
+// A reference to an interface of the module or of the kernel. At the runtime
+// boundary every reference is a CORBA::Object_ptr word.
+template <class Interface>
+struct Object {
+    using Value = typename Interface::_ptr_type;
+    using Traced = KovObjetReference;
+    static constexpr bool is_object = true;
+    static Value failure() { return Interface::_nil(); }
+    static Traced traced(Value v) { return reference_word(v); }
+    // A reference the runtime handed over (owned): typed, and 0 becomes nil.
+    static Value from_runtime(KovObjetReference word) {
+        if (word == nullptr) return Interface::_nil();
+        CORBA::Object_ptr reference = static_cast<CORBA::Object_ptr>(word);
+        Value typed = Interface::_unchecked_narrow(reference);
+        CORBA::release(reference);
+        return typed;
+    }
+};
+
+// ---------------------------------------------------------------- steps
+
+namespace detail {
+
+// The runtime tables the protocol needs; without them a call does nothing.
+inline bool frame_bindings_bound() {
+    return KovBizSCIntTrtKovOms && KovBizSCIntTrtKovKrn && KovBizSCIntTrtKovCrb &&
+           KovBizSCIntDonKovCrb;
+}
+inline void* class_table(uint32_t offset) {
+    return KovBizSCIntTrtKovBiz ? table_word(KovBizSCIntTrtKovBiz, offset) : nullptr;
+}
+inline bool bound(const Access& access) {
+    if (!frame_bindings_bound() || !class_table(access.class_table)) return false;
+    if (access.result.source == ResultType::Kernel && !KovBizSCIntTrtKovKrnSC) return false;
+    return !access.variant.case_name || class_table(access.variant.group_table);
+}
+
+inline KovOmsContexte task_context() {
+    KovOmsContexte ctx = call<oms::ContexteCourant>(KovBizSCIntTrtKovOms);
+    return ctx ? ctx : call<oms::CreerContexte>(KovBizSCIntTrtKovOms);
+}
+
+// The trace flag is read afresh before each entry and each exit.
+inline bool tracing() { return field<crb::TraceActive>(KovBizSCIntDonKovCrb) != 0; }
+inline void trace_entry(KovOmsContexte ctx, const char16_t* text, const void* traced) {
+    if (tracing()) call<crb::TracerDebut>(KovBizSCIntTrtKovCrb, ctx, text, traced, 0u, 0u, 0u, 0u, 0u);
+}
+inline void trace_exit(KovOmsContexte ctx, KovMot status) {
+    if (tracing()) call<crb::TracerFin>(KovBizSCIntTrtKovCrb, ctx, status);
+}
+
+inline KovKrnCadreErreur open_frame(KovOmsContexte ctx) {
+    return call<krn::EmpilerCadreErreur>(KovBizSCIntTrtKovKrn, ctx);
+}
+inline void close_frame(KovOmsContexte ctx) {
+    call<krn::DepilerCadreErreur>(KovBizSCIntTrtKovKrn, ctx);
+}
+inline void report(KovOmsContexte ctx, KovMot code) {
+    call<crb::SignalerErreur>(KovBizSCIntTrtKovCrb, ctx, code);
+}
+inline void to_value(KovVmValeur* value, CORBA::Object_ptr reference) {
+    call<crb::ObjetVersValeur>(KovBizSCIntTrtKovCrb, value, reference_word(reference));
+}
+inline KovMot to_reference(KovOmsContexte ctx, KovObjetReference* out, KovVmValeur* value,
+                           KovTypeHandle type) {
+    return call<crb::ValeurVersObjet>(KovBizSCIntTrtKovCrb, ctx, out, value, type);
+}
+
+// The type handle of an object result (a runtime call for a kernel type).
+KovTypeHandle type_handle(ResultType result);
+
+// The variant case check: the discriminant byte at offset 33, mapped by the
+// selector of the class that declares the group, checked by the kernel, which
+// leaves through the frame on a mismatch.
+constexpr KovMot kDiscriminantOffset = 33;
+inline void check_case(KovOmsContexte ctx, KovVmValeur* self, const VariantCase& variant) {
+    const KovMot discriminant =
+        low8(call<krn::LireOctet>(KovBizSCIntTrtKovKrn, ctx, self, kDiscriminantOffset));
+    auto selector = reinterpret_cast<biz::SelecteurVariante>(
+        table_word(class_table(variant.group_table), variant.selector));
+    const KovMot current = low16(selector(discriminant));
+    call<krn::VerifierVariante>(KovBizSCIntTrtKovKrn, ctx, current,
+                                static_cast<KovMot>(variant.expected_case), variant.case_name);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- accessors
+
+// Getter: the attribute's value, or the failure value after code 13 or 1.
+template <class Kind>
+typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
+    if (!detail::bound(access)) return Kind::failure();
+    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
+    KovOmsContexte volatile ctx = detail::task_context();
+    detail::trace_entry(ctx, access.trace, nullptr);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return Kind::failure();
+    }
+    KovVmValeur self_value{};
+    detail::to_value(&self_value, self);
+    if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+    if constexpr (Kind::is_object) {
+        KovVmValeur result{};
+        reinterpret_cast<biz::LireAttributObjet>(slot)(ctx, &result, &self_value);
+        KovObjetReference reference = nullptr;
+        if (low16(detail::to_reference(ctx, &reference, &result,
+                                       detail::type_handle(access.result))) == 0) {
+            detail::trace_exit(ctx, 1);
+            detail::close_frame(ctx);
+            detail::report(ctx, 1);
+            return Kind::failure();
+        }
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+        return Kind::from_runtime(reference);
+    } else {
+        const typename Kind::Value value = Kind::read_slot(slot, ctx, &self_value);
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+        return value;
+    }
+}
+
+// Setter: a variant's case is checked before the argument is converted.
+template <class Kind>
+void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value value) {
+    if (!detail::bound(access)) return;
+    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
+    KovOmsContexte volatile ctx = detail::task_context();
+    const typename Kind::Traced traced = Kind::traced(value);
+    detail::trace_entry(ctx, access.trace, &traced);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return;
+    }
+    KovVmValeur self_value{};
+    detail::to_value(&self_value, self);
+    if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+    if constexpr (Kind::is_object) {
+        KovVmValeur argument{};
+        detail::to_value(&argument, value);
+        reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
+    } else {
+        auto argument = Kind::to_runtime(value);
+        reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
+    }
+    detail::close_frame(ctx);
+    detail::trace_exit(ctx, 0);
+}
+
+// A field read through the kernel's field access instead of a class table.
+template <class Kind>
+typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& access) {
+    if (!detail::frame_bindings_bound()) return Kind::failure();
+    KovOmsContexte volatile ctx = detail::task_context();
+    detail::trace_entry(ctx, access.trace, nullptr);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return Kind::failure();
+    }
+    KovVmValeur self_value{};
+    detail::to_value(&self_value, self);
+    const typename Kind::Value value = Kind::read_field(ctx, &self_value, access.offset);
+    detail::close_frame(ctx);
+    detail::trace_exit(ctx, 0);
+    return value;
+}
+
+template <class Kind>
+void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kind::Value value) {
+    if (!detail::frame_bindings_bound()) return;
+    KovOmsContexte volatile ctx = detail::task_context();
+    const typename Kind::Traced traced = Kind::traced(value);
+    detail::trace_entry(ctx, access.trace, &traced);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return;
+    }
+    KovVmValeur self_value{};
+    detail::to_value(&self_value, self);
+    Kind::write_field(ctx, &self_value, access.offset, value);
+    detail::close_frame(ctx);
+    detail::trace_exit(ctx, 0);
+}
+
+// Afectar: assignment through the servant's own class table (+12), then the
+// servant's reference is bound again to self's value as the assignment left it.
+void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other);
+
+// Igual and Diferente: comparison through the own class table (+16 or +20);
+// the truth object is converted as an IKovKrnBoleano (kernel type 24).
+IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other);
+
+}  // namespace kov::protocol
+
+#endif

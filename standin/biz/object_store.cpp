@@ -1,0 +1,52 @@
+#include "standin/biz/object_store.h"
+
+namespace standin {
+namespace {
+// Marks a runtime value that the stand-in wrote, in its first word.
+constexpr uint32_t kValueMark = 0x564F4B23u;  // "#KOV"
+}  // namespace
+
+uint32_t ObjectStore::create_business(int type_number) {
+    RuntimeObject object;
+    object.kind = RuntimeObject::Kind::Business;
+    object.type = type_number;
+    objects_.push_back(object);
+    return static_cast<uint32_t>(objects_.size());
+}
+
+uint32_t ObjectStore::create_kernel(int kernel_type, const std::string& description) {
+    RuntimeObject object;
+    object.kind = RuntimeObject::Kind::Kernel;
+    object.type = kernel_type;
+    object.description = description;
+    objects_.push_back(object);
+    return static_cast<uint32_t>(objects_.size());
+}
+
+RuntimeObject* ObjectStore::find(uint32_t number) {
+    if (number == kNil || number > objects_.size()) return nullptr;
+    return &objects_[number - 1];
+}
+
+void ObjectStore::designate(KovVmValeur* value, uint32_t number) {
+    std::memset(value, 0, sizeof *value);
+    value->mots[0] = kValueMark;
+    value->mots[1] = number;
+}
+
+uint32_t ObjectStore::designated(const KovVmValeur* value) {
+    if (value == nullptr || value->mots[0] != kValueMark) return kNotAValue;
+    return value->mots[1];
+}
+
+std::string ObjectStore::describe_number(uint32_t number) {
+    if (number == kNil) return "nil";
+    if (number == kNotAValue) return "?";
+    return "#" + std::to_string(number);
+}
+
+std::string ObjectStore::describe(const KovVmValeur* value) {
+    return describe_number(designated(value));
+}
+
+}  // namespace standin
