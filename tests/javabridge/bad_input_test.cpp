@@ -1,0 +1,125 @@
+// Bad input to the Java bridge: null out-addresses and paths, a missing
+// machine interface or formatting service, option texts that would be cut,
+// no environment. Each gives its failure value, crashes nothing, and starts
+// no JVM (checked after every test). Nothing here creates a JVM.
+#include <jni.h>
+
+#include <string>
+
+#include "support/bridge_test_support.h"
+
+namespace kov::testing {
+namespace {
+
+using standin::MachineInterface;
+
+class BadInput : public NoJniWarnings {
+protected:
+    void SetUp() override {
+        NoJniWarnings::SetUp();
+        start_bridge();
+    }
+    void TearDown() override {
+        EXPECT_EQ(0, machines_in_process()) << "no JVM may have been started";
+        NoJniWarnings::TearDown();
+    }
+
+    unsigned short initialise(const char* library_path, const char* class_path) {
+        return KovJavNatInitialiser(&java_vm_, &env_, no_callbacks(), 1, library_path, class_path);
+    }
+
+    void* java_vm_ = nullptr;
+    void* env_ = nullptr;
+};
+
+TEST_F(BadInput, NullOutAddressesAndPathsAreRefusedBeforeAnyFormatting) {
+    EXPECT_EQ(0, KovJavNatInitialiser(nullptr, &env_, no_callbacks(), 0, kLibraryPath, kFixtureClassPath));
+    EXPECT_EQ(0, KovJavNatInitialiser(&java_vm_, nullptr, no_callbacks(), 0, kLibraryPath, kFixtureClassPath));
+    EXPECT_EQ(0, initialise(nullptr, kFixtureClassPath));
+    EXPECT_EQ(0, initialise(kLibraryPath, nullptr));
+    EXPECT_TRUE(MachineInterface::format_calls().empty());
+    EXPECT_EQ(nullptr, java_vm_);
+    EXPECT_EQ(nullptr, env_);
+}
+
+TEST_F(BadInput, MissingMachineInterfaceIsRefused) {
+    KovJavNatDemarrerModule(nullptr);
+    EXPECT_EQ(0, initialise(kLibraryPath, kFixtureClassPath));
+}
+
+TEST_F(BadInput, MissingFormattingServiceIsRefused) {
+    MachineInterface::remove_service(standin::offsets::kFormater);
+    EXPECT_EQ(0, initialise(kLibraryPath, kFixtureClassPath));
+}
+
+TEST_F(BadInput, OptionTextsThatWouldBeCutAreRefusedUnformatted) {
+    // 1024 characters with the prefix: one more than the 1023 that fit.
+    const std::string library_path(1024 - std::string("-Djava.library.path=").size(), 'l');
+    const std::string class_path(1024 - std::string("-Djava.class.path=").size(), 'c');
+    EXPECT_EQ(0, initialise(library_path.c_str(), kFixtureClassPath));
+    EXPECT_EQ(0, initialise(kLibraryPath, class_path.c_str()));
+    EXPECT_EQ(0, initialise(std::string(5000, 'l').c_str(), std::string(5000, 'c').c_str()));
+    EXPECT_TRUE(MachineInterface::format_calls().empty());
+}
+
+TEST_F(BadInput, FormatterThatCutsAnOptionTextFailsTheCreation) {
+    MachineInterface::cut_formatting_at(30);
+    EXPECT_EQ(0, initialise("/a/library/path/longer/than/thirty/characters", kFixtureClassPath));
+    EXPECT_EQ(1u, MachineInterface::format_calls().size()) << "stops at the first cut option";
+}
+
+TEST_F(BadInput, LookupOfCreatedMachinesRefusesNullOutputs) {
+    void* found[1] = {nullptr};
+    short count = -1;
+    EXPECT_EQ(0, KovJavNatGetCreateJavaVMs(found, 1, nullptr));
+    EXPECT_EQ(0, KovJavNatGetCreateJavaVMs(nullptr, 1, &count));
+    EXPECT_EQ(-1, count);
+    EXPECT_EQ(1, KovJavNatGetCreateJavaVMs(nullptr, 0, &count));
+    EXPECT_EQ(0, count);
+}
+
+TEST_F(BadInput, MachineOperationsRefuseANullMachineOrOutAddress) {
+    void* not_a_machine = reinterpret_cast<void*>(0x10);  // never dereferenced
+    EXPECT_EQ(JNI_EINVAL, KovJavNatAttachCurrentThread(nullptr, &env_));
+    EXPECT_EQ(JNI_EINVAL, KovJavNatAttachCurrentThread(not_a_machine, nullptr));
+    EXPECT_EQ(JNI_EINVAL, KovJavNatDetachCurrentThread(nullptr));
+    EXPECT_EQ(JNI_EINVAL, KovJavNatTerminer(nullptr));
+}
+
+TEST_F(BadInput, EnvironmentOperationsWithoutEnvironmentGiveZero) {
+    unsigned char is_copy = 0x55;
+    const unsigned short units[] = {'a'};
+    EXPECT_EQ(nullptr, KovJavNatFindClass(nullptr, "java/lang/Object"));
+    EXPECT_EQ(0, KovJavNatCallIntMethod(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0u, KovJavNatCallBooleanMethod(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0.0, KovJavNatCallStaticDoubleMethod(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, KovJavNatGetLongField(nullptr, nullptr, nullptr));
+    EXPECT_EQ(nullptr, KovJavNatNewString(nullptr, units, 1));
+    EXPECT_EQ(nullptr, KovJavNatGetStringChars(nullptr, nullptr, &is_copy));
+    EXPECT_EQ(0x55, is_copy);
+    EXPECT_EQ(nullptr, KovJavNatExceptionOccurred(nullptr));
+    KovJavNatSetIntField(nullptr, nullptr, nullptr, 1);
+    KovJavNatExceptionClear(nullptr);
+    KovJavNatFatalError(nullptr, "no environment: returns");
+}
+
+TEST_F(BadInput, ConversionOperationsAreNotBuiltYetAndFail) {
+    long path[1] = {0};
+    short out16 = 0;
+    long lower = 0, upper = 0;
+    EnuKovJavObjetJava kind = EnuKovJavObjetJavaInconnu;
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+    long long value = 0;
+    void* reference = nullptr;
+    EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value));
+    EXPECT_EQ(0, KovJavNatAllouerUnTableau(nullptr, EnuKovJavObjetJavaArrayList, &reference, path, 1, 0, 0,
+                                           EnuKovVmTypeDeDonneeEntierLong));
+    EXPECT_EQ(0, KovJavNatEstUnTableau(nullptr, EnuKovJavObjetJavaArrayList, nullptr, path, 0, &out16, &lower, &upper,
+                                       &kind, &type));
+    EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value, path, 0, &type, &value));
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &value, EnuKovJavObjetJavaLong,
+                                          &value, path, 0));
+}
+
+}  // namespace
+}  // namespace kov::testing
