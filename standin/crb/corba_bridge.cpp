@@ -25,6 +25,26 @@ uint32_t ReferencerClasses(void* global, const char16_t* module, uint32_t refere
     return rt.script.result("KovCrbReferencerClasses", 1);
 }
 
+// The module servant: told of it before it takes its reference, and asked to
+// release it at stop (deactivated, then its last reference dropped).
+void ModuleCree(void* ctx, void* module_servant) {
+    runtime().log.record("KovCrbModuleCree", ctx, module_servant);
+}
+
+void LibererServant(void* global, void* module_servant) {
+    runtime().log.record("KovCrbLibererServant", global, module_servant);
+    auto* servant = static_cast<PortableServer::ServantBase*>(module_servant);
+    if (!servant) return;
+    try {
+        PortableServer::POA_var poa = servant->_default_POA();
+        PortableServer::ObjectId_var id = poa->servant_to_id(servant);
+        poa->deactivate_object(id);
+    } catch (const CORBA::Exception&) {
+        // Not active: nothing to deactivate.
+    }
+    servant->_remove_ref();
+}
+
 CORBA::Object_ptr as_reference(void* word) { return static_cast<CORBA::Object_ptr>(word); }
 std::string describe(void* word) { return references().describe(as_reference(word)); }
 
@@ -165,7 +185,9 @@ void install_corba_bridge(Runtime& rt) {
     RuntimeTable& t = rt.module("KovCrb", 2).table;
     t.set(offsets::CrbLireMachineInterface, LireMachineInterface);
     t.set(offsets::CrbReferencerClasses, ReferencerClasses);
+    t.set(offsets::CrbModuleCree, ModuleCree);
     t.set(offsets::CrbServantCree, ServantCree);
+    t.set(offsets::CrbLibererServant, LibererServant);
     t.set(offsets::CrbTracerDebut, TracerDebut);
     t.set(offsets::CrbTracerFin, TracerFin);
     t.set(offsets::CrbSignalerErreur, SignalerErreur);

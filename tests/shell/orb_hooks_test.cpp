@@ -12,7 +12,10 @@ namespace {
 
 class OrbHooksTest : public ModuleTest {
 protected:
-    void SetUp() override { setenv("KOV_HOME", KOV_STANDIN_HOME, 1); }
+    void SetUp() override {
+        ModuleTest::SetUp();
+        setenv("KOV_HOME", KOV_STANDIN_HOME, 1);
+    }
 
     // Runs f with standard output captured; returns what it wrote.
     template <class F>
@@ -70,6 +73,65 @@ TEST_F(OrbHooksTest, StartCallbackNamesThisModule) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(record);
     for (size_t i = 7; i < 52; ++i) EXPECT_EQ(bytes[i], 0) << i;
     for (size_t i = 60; i < 120; ++i) EXPECT_EQ(bytes[i], 0) << i;
+}
+
+
+TEST_F(OrbHooksTest, InitStartsTheVirtualMachineOnceThenAnswersAtOnce) {
+    EXPECT_EQ(mico_module_init("4.2.5"), 1);
+    EXPECT_NE(KovBizSCModule, nullptr);
+    EXPECT_EQ(rt.log.matching("KovVtmMainEx").size(), 1u);
+    rt.log.clear();
+    EXPECT_EQ(mico_module_init("4.2.11"), 1);
+    EXPECT_TRUE(calls().empty()) << rt.log.text();
+}
+
+// Exit: the count recorded at init, the count at exit, the stop's answer.
+struct ExitCase {
+    int32_t count_at_init;
+    int32_t count_at_exit;
+    uint32_t stop_answer;
+    bool stop_called;
+    bool bindings_cleared;
+};
+
+class ExitTest : public OrbHooksTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, StopsOnlyWhenTheObjectsAllowIt) {
+    const ExitCase& c = GetParam();
+    rt.module("KovCrb", 2).data.at<int32_t>(40) = c.count_at_init;
+    ASSERT_EQ(mico_module_init("4.2.5"), 1);
+    rt.module("KovCrb", 2).data.at<int32_t>(40) = c.count_at_exit;
+    rt.log.clear();
+    rt.script.queue("KovKrnSCArreterProgramme", c.stop_answer);
+    mico_module_exit();
+    EXPECT_EQ(rt.log.contains("KovKrnSCArreterProgramme"), c.stop_called);
+    EXPECT_EQ(KovBizSCIntTrtKovCrb == nullptr, c.bindings_cleared);
+    EXPECT_EQ(KovBizSCIntDonKovCrb == nullptr, c.bindings_cleared);
+    EXPECT_EQ(KovBizSCIntTrtKovKrnSC == nullptr, c.bindings_cleared);
+    EXPECT_EQ(KovBizSCIntDonKovKrnSC == nullptr, c.bindings_cleared);
+    EXPECT_NE(KovBizSCModule, nullptr) << "exit never clears the module servant";
+    if (c.bindings_cleared) {
+        // Afterwards the count reads 0 and a second exit does nothing.
+        EXPECT_EQ(KovBizSCLireNbObjetsCrees(), 0);
+        rt.log.clear();
+        mico_module_exit();
+        EXPECT_TRUE(calls().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exit, ExitTest,
+    ::testing::Values(ExitCase{0, 9, 1, false, false},        // init recorded 0
+                      ExitCase{5, 4, 1, false, false},        // fewer objects than recorded
+                      ExitCase{5, 5, 1, true, true},          // as many
+                      ExitCase{5, 6, 1, true, true},          // more
+                      ExitCase{-3, -2, 1, true, true},        // signed comparison
+                      ExitCase{5, 5, 0, true, false},         // stop refused
+                      ExitCase{5, 5, 0x10000, true, false})); // refused in the low 16 bits
+
+TEST_F(OrbHooksTest, ExitBeforeAnyInitDoesNothing) {
+    mico_module_exit();
+    EXPECT_TRUE(calls().empty());
 }
 
 }  // namespace
