@@ -129,8 +129,12 @@ void Runtime::raise_error(void* ctx) {
 
 void Runtime::raise_if_asked(const std::string& call, void* ctx) {
     auto asked = raise_at_.find(call);
-    if (asked == raise_at_.end() || asked->second <= 0) return;
-    if (--asked->second == 0) raise_at_.erase(asked);
+    if (asked == raise_at_.end()) return;
+    if (asked->second > 0) {
+        --asked->second;
+        return;
+    }
+    raise_at_.erase(asked);
     raise_error(ctx ? ctx : current_context());
 }
 

@@ -100,10 +100,10 @@ public:
     // Leaves through the innermost error frame of ctx, as a runtime error does.
     [[noreturn]] void raise_error(void* ctx);
 
-    // Runtime errors on demand: the next `times` calls named `call` (a call
-    // log name such as "KovCrbServantCree" or "KovBizClasse108+140") raise a
-    // runtime error once they are recorded.
-    void raise_at(const std::string& call, int times = 1) { raise_at_[call] += times; }
+    // A runtime error on demand: the call named `call` (a call log name such
+    // as "KovCrbServantCree" or "KovBizClasse108+140") raises one once it is
+    // recorded, after letting `skip` earlier calls of that name pass.
+    void raise_at(const std::string& call, int skip = 0) { raise_at_[call] = skip; }
     // Called by a stand-in function after it recorded itself; ctx null means
     // the calling thread's context.
     void raise_if_asked(const std::string& call, void* ctx = nullptr);

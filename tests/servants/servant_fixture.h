@@ -12,15 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "class_list.h"
 #include "servant_factories.h"
 #include "servants/accounting_servants.h"
 #include "servants/core/call_protocol.h"
 #include "servants/core_servants.h"
+#include "servants/documents_servants.h"
+#include "servants/parties_servants.h"
 #include "shell/bindings.h"
-#include "shell/module.h"
 #include "standin/crb/references.h"
 #include "standin/krnsc/kernel_values.h"
 #include "standin/runtime.h"
+#include "standin_binding.h"
 
 using Calls = std::vector<std::string>;
 
@@ -39,25 +42,6 @@ inline CORBA::ORB_ptr test_orb() {
     return orb;
 }
 
-// Points the module's bindings at the stand-in, as start leaves them, and
-// registers the classes and factories as the class registry does (the word of
-// a class already registered is kept).
-inline void bind_module_to_standin(standin::Runtime& rt) {
-    rt.load(KovBizSCDemarrerModule, 3);
-    rt.bind_all_data();
-    KovBizSCIntTrtKovKrn = rt.module("KovKrn", 1).table.address();
-    KovBizSCIntTrtKovOms = rt.module("KovOms", 1).table.address();
-    KovBizSCIntTrtKovCrb = rt.module("KovCrb", 2).table.address();
-    KovBizSCIntTrtKovKrnSC = rt.module("KovKrn", 8).table.address();
-    KovBizSCIntTrtKovBiz = rt.module("KovBiz", 2).table.address();
-#define KOV_REGISTER(N, factory)                                                  \
-    if (!KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1])                            \
-        KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1] = rt.type_registration(N);   \
-    rt.factories[N] = reinterpret_cast<void*>(&factory);
-    KOV_FOR_EACH_FACTORY(KOV_REGISTER)
-#undef KOV_REGISTER
-}
-
 // Helpers are public: test tables call them from their rows.
 class ServantTest : public ::testing::Test {
 public:
@@ -66,7 +50,7 @@ public:
 
     void SetUp() override {
         test_orb();
-        bind_module_to_standin(rt);
+        bind_module_to_standin();
         ctx = rt.create_context();
         rt.set_tracing(true);
         rt.log.clear();

@@ -1,0 +1,22 @@
+// Replaces the process's non-throwing operator new (the module's shared library
+// resolves to this one) so that a test can make one allocation fail.
+#include "failing_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool fail_next = false;
+}
+
+void fail_next_nothrow_allocation() { fail_next = true; }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (fail_next) {
+        fail_next = false;
+        return nullptr;
+    }
+    return std::malloc(size ? size : 1);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }

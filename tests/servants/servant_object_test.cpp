@@ -1,0 +1,363 @@
+// The servant object and its factory, the destructor, ObjetKov, and the
+// operations forwarded to the kernel's CORBA server module.
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "failing_allocation.h"
+#include "servant_fixture.h"
+
+namespace {
+
+using ServantObject = ServantTest;
+
+std::string address_text(const void* address) {
+    std::ostringstream out;
+    out << address;
+    return out.str();
+}
+
+// ---------------------------------------------------------------- factory
+
+TEST_F(ServantObject, FactoryBuildsRegistersAdoptsBindsAndReturnsANewReference) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(1));  // #1
+    rt.log.clear();
+    CORBA::Object_var reference = KovBizSCCreerIObjetoNegocio(&object);
+
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    ASSERT_NE(servant, nullptr);
+    // The fresh reference given to KovCrbLierObjet designates nothing yet.
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovOmsInitialiserCellule(" + address_text(servant->AdresseObjetKov()) + ")",
+                           "KovCrbServantCree(ctx1, ref?)",
+                           "KovOmsAdopterObjet(ctx1, #1)",
+                           "KovCrbLierObjet(ref?, #1)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                       }));
+    EXPECT_EQ(designated(reference.in()), "ref#1");
+    EXPECT_TRUE(reference->_is_a("IDL:IKovBizIObjetoNegocio:1.0"));
+    EXPECT_TRUE(standin::references().is_registered(servant->ObjetInterface()));
+    EXPECT_TRUE(reference->_is_equivalent(servant->ObjetCorba()));
+    EXPECT_TRUE(reference->_is_equivalent(servant->ObjetInterface()));
+    EXPECT_EQ(servant->ObjetServant(), static_cast<PortableServer::ServantBase*>(servant));
+    EXPECT_EQ(servant->ObjetKov(),
+              kov::servants::widen_with_sign(reinterpret_cast<std::uintptr_t>(servant)));
+}
+
+TEST_F(ServantObject, FactoryWritesNoTraceEvenWithTracingOn) {
+    rt.set_tracing(true);
+    CORBA::Object_var reference = make_object(1);
+    EXPECT_FALSE(rt.log.contains("KovCrbTracer"));
+}
+
+TEST_F(ServantObject, EachOfTheFortyFiveFactoriesBuildsTheServantOfItsInterface) {
+    int n = 0;
+#define KOV_CHECK_FACTORY(N, Name, table, creatable)                                   \
+    {                                                                                    \
+        CORBA::Object_var reference = make_object(N);                                    \
+        EXPECT_TRUE(reference->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;              \
+        EXPECT_NE(servant_of<CKovBiz##Name>(reference.in()), nullptr) << #Name;          \
+        EXPECT_EQ(designated(reference.in()), "ref#" + std::to_string(++n)) << #Name;    \
+    }
+    KOV_FOR_EACH_CLASS(KOV_CHECK_FACTORY)
+#undef KOV_CHECK_FACTORY
+    EXPECT_EQ(n, 45);
+}
+
+// A runtime error anywhere in the factory's frame: code 13, nil, and the
+// half-built servant is deactivated and destroyed.
+class FactoryUnwound : public ServantTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FactoryUnwound, ReportsCode13ReturnsNilAndDestroysTheServant) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
+    rt.raise_at(GetParam());
+    rt.log.clear();
+    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(CORBA::is_nil(result));
+    const Calls& all = calls();
+    auto raised = std::find(all.begin(), all.end(), "runtime error");
+    ASSERT_NE(raised, all.end()) << rt.log.text();
+    EXPECT_EQ(std::prev(raised)->rfind(std::string(GetParam()) + "(", 0), 0u) << rt.log.text();
+    EXPECT_EQ(*std::next(raised), "KovCrbSignalerErreur(ctx1, 13)");
+    // The servant was destroyed: its destructor unregistered it.
+    EXPECT_TRUE(rt.log.contains("KovCrbServantDetruit"));
+    EXPECT_TRUE(standin::references().registered_servants.empty());
+    EXPECT_FALSE(rt.log.contains("KovCrbSignalerErreur(ctx1, 3)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, FactoryUnwound,
+                         ::testing::Values("KovOmsInitialiserCellule", "KovCrbServantCree",
+                                           "KovOmsAdopterObjet", "KovCrbLierObjet"));
+
+TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
+    rt.log.clear();
+    fail_next_nothrow_allocation();
+    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(CORBA::is_nil(result));
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                           "KovCrbSignalerErreur(ctx1, 3)",
+                       }));
+}
+
+// ---------------------------------------------------------------- destructor
+
+void deactivate(CORBA::Object_ptr reference) {
+    PortableServer::ObjectId_var id = standin::root_adapter()->reference_to_id(reference);
+    standin::root_adapter()->deactivate_object(id.in());
+}
+
+TEST_F(ServantObject, DestructorUnregistersTheServantUnderAFrame) {
+    CORBA::Object_var reference = make_object(1);
+    rt.log.clear();
+    deactivate(reference.in());
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovCrbServantDetruit(ctx1, ref#1)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                       }));
+    EXPECT_TRUE(standin::references().registered_servants.empty());
+}
+
+TEST_F(ServantObject, DestructorUnwoundReportsCode13AndTheServantIsStillDestroyed) {
+    CORBA::Object_var reference = make_object(1);
+    rt.raise_at("KovCrbServantDetruit");
+    rt.log.clear();
+    deactivate(reference.in());
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovCrbServantDetruit(ctx1, ref#1)",
+                           "runtime error",
+                           "KovCrbSignalerErreur(ctx1, 13)",
+                       }));
+    EXPECT_THROW(standin::root_adapter()->reference_to_servant(reference.in()),
+                 PortableServer::POA::ObjectNotActive);
+}
+
+// ---------------------------------------------------------------- ObjetKov
+
+TEST(ObjetKovWidening, KeepsAnAddressWithItsTopBitClear) {
+    EXPECT_EQ(kov::servants::widen_with_sign(0x7FFFFFF0u), 0x7FFFFFF0ull);
+}
+
+TEST(ObjetKovWidening, SetsTheHigh32BitsOfAnAddressWithItsTopBitSet) {
+    EXPECT_EQ(kov::servants::widen_with_sign(0x80001234u), 0xFFFFFFFF80001234ull);
+}
+
+TEST_F(ServantObject, ObjetKovIsTheServantsAddressWithNoRuntimeCall) {
+    CORBA::Object_var reference = make_object(1);
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    rt.log.clear();
+    EXPECT_EQ(static_cast<uint32_t>(servant->ObjetKov()), reinterpret_cast<uint32_t>(servant));
+    EXPECT_TRUE(calls().empty());
+}
+
+// ---------------------------------------------------------------- forwarded operations
+//
+// Object #1 is the servant's, #2 a text, #3 a store; no context, no trace, no
+// frame; the arguments reach the kernel's server module as the IDL gave them
+// (a boolean or an unsigned short as its low byte).
+
+struct Forwarded {
+    const char* name;
+    std::function<std::string(CKovBizIObjetoNegocio*, ServantTest&)> call;
+    const char* logged;
+    const char* result;
+};
+
+IKovKrnCaracter_ptr text(ServantTest&) {
+    CORBA::Object_var reference = standin::kernel_reference(2, standin::kCaracter);
+    return IKovKrnCaracter::_narrow(reference);
+}
+IKovKrnObjeto_ptr object2(ServantTest&) {
+    CORBA::Object_var reference = standin::kernel_reference(2, standin::kObjeto);
+    return IKovKrnObjeto::_narrow(reference);
+}
+std::string described(CORBA::Object_ptr reference) {
+    if (reference == nullptr) return "null pointer";
+    if (CORBA::is_nil(reference)) return "nil";
+    IKovKrnObjeto_var value = IKovKrnObjeto::_narrow(reference);
+    CORBA::String_var text = value->Descripcion();
+    return text.in();
+}
+
+const Forwarded kForwarded[] = {
+    {"EsCasoDe", [](CKovBizIObjetoNegocio* s, ServantTest&) {
+         IKovKrnTipo_var r = s->EsCasoDe();
+         return described(r.in());
+     },
+     "KovKrnSCEsCasoDe(ref#1)", "type 1"},
+    {"Iguales", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnObjeto_var o = object2(t);
+         return std::string(s->Iguales(o.in()) ? "true" : "false");
+     },
+     "KovKrnSCIguales(ref#1, ref#2)", "false"},
+    {"Convertir", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnObjeto_var o = object2(t);
+         s->Convertir(o.in());
+         return std::string("-");
+     },
+     "KovKrnSCConvertir(ref#1, ref#2)", "-"},
+    {"CreadoPorElServidor",
+     [](CKovBizIObjetoNegocio* s, ServantTest&) { return std::to_string(s->CreadoPorElServidor()); },
+     "KovKrnSCCreadoPorElServidor(ref#1)", "1001"},
+    {"CreadoPorElProceso",
+     [](CKovBizIObjetoNegocio* s, ServantTest&) { return std::to_string(s->CreadoPorElProceso()); },
+     "KovKrnSCCreadoPorElProceso(ref#1)", "2002"},
+    {"CreoEnElDeposito", [](CKovBizIObjetoNegocio* s, ServantTest&) {
+         IKovKrnDeposito_var r = s->CreoEnElDeposito();
+         return described(r.in());
+     },
+     "KovKrnSCCreoEnElDeposito(ref#1)", "deposito"},
+    {"Copiar", [](CKovBizIObjetoNegocio* s, ServantTest&) {
+         CORBA::Object_var d = standin::new_kernel_value(standin::kDeposito, "d");  // #3
+         IKovKrnDeposito_var deposito = IKovKrnDeposito::_narrow(d);
+         IKovKrnObjeto_var r = s->Copiar(deposito.in(), 258);
+         return described(r.in());
+     },
+     "KovKrnSCCopiar(ref#1, ref#3, 2)", "copia de ref#1"},
+    {"Exportar", [](CKovBizIObjetoNegocio* s, ServantTest&) {
+         s->Exportar();
+         return std::string("-");
+     },
+     "KovKrnSCExportar(ref#1)", "-"},
+    {"LeerCaracteristica", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnCaracter_var name = text(t);
+         IKovKrnObjeto_var r = s->LeerCaracteristica(name.in());
+         return described(r.in());
+     },
+     "KovKrnSCLeerCaracteristica(ref#1, ref#2)", "nil"},
+    {"EscribirCaracteristica", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnCaracter_var name = text(t);
+         s->EscribirCaracteristica(name.in(), IKovKrnObjeto::_nil());
+         return std::string("-");
+     },
+     "KovKrnSCEscribirCaracteristica(ref#1, ref#2, nil)", "-"},
+    {"IncrementarDecrementarCaracteristica", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnCaracter_var name = text(t);
+         IKovKrnObjeto_var r = s->IncrementarDecrementarCaracteristica(name.in(), true, false);
+         return described(r.in());
+     },
+     "KovKrnSCIncrementarDecrementarCaracteristica(ref#1, ref#2, 1, 0)", "incremento"},
+    {"SuprimirCaracteristica", [](CKovBizIObjetoNegocio* s, ServantTest& t) {
+         IKovKrnCaracter_var name = text(t);
+         s->SuprimirCaracteristica(name.in());
+         return std::string("-");
+     },
+     "KovKrnSCSuprimirCaracteristica(ref#1, ref#2)", "-"},
+    {"EnumerarCaracteristicas", [](CKovBizIObjetoNegocio* s, ServantTest&) {
+         IKovKrnTipo_var tipo;
+         CORBA::Boolean indicador = false;
+         IKovKrnCaracter_var nombre, texto;
+         IKovKrnCaracter_var r = s->EnumerarCaracteristicas(4, tipo.out(), indicador, nombre.out(),
+                                                            texto.out());
+         return described(r.in()) + " / " + described(tipo.in()) + ", " +
+                (indicador ? "true" : "false") + ", " + described(nombre.in()) + ", " +
+                described(texto.in());
+     },
+     "KovKrnSCEnumerarCaracteristicas(ref#1, 4)",
+     "siguiente 4 / tipo 4, true, nombre 4, texto 4"},
+};
+
+class ForwardedOperation : public ServantTest, public ::testing::WithParamInterface<Forwarded> {};
+
+TEST_P(ForwardedOperation, GoesToTheKernelServerModuleUntracedWithNoContextOrFrame) {
+    CORBA::Object_var reference = make_object(1);
+    CORBA::Object_var value = standin::new_kernel_value(standin::kCaracter, "nombre");  // #2
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    rt.set_tracing(true);
+    rt.log.clear();
+    std::string result;
+    EXPECT_NO_THROW(result = GetParam().call(servant, *this));
+    EXPECT_EQ(calls(), Calls{GetParam().logged});
+    EXPECT_EQ(result, GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ForwardedOperation, ::testing::ValuesIn(kForwarded),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServantObject, IgualesReturnsTheLowByteOfTheKernelsAnswer) {
+    CORBA::Object_var reference = make_object(1);
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    rt.script.queue("KovKrnSCIguales", 0x100);
+    EXPECT_FALSE(servant->Iguales(IKovKrnObjeto::_nil()));
+    rt.script.queue("KovKrnSCIguales", 0x101);
+    EXPECT_TRUE(servant->Iguales(IKovKrnObjeto::_nil()));
+}
+
+TEST_F(ServantObject, CopiarPassesTheLowByteOfItsUnsignedShort) {
+    CORBA::Object_var reference = make_object(1);
+    rt.log.clear();
+    IKovKrnObjeto_var copy =
+        servant_of<CKovBizIObjetoNegocio>(reference.in())->Copiar(IKovKrnDeposito::_nil(), 0x0102);
+    EXPECT_EQ(calls(), Calls{"KovKrnSCCopiar(ref#1, nil, 2)"});
+}
+
+TEST_F(ServantObject, EnumerarCaracteristicasOutValuesStartAsNilFalseNilNil) {
+    CORBA::Object_var reference = make_object(1);
+    rt.script.set_default("KovKrnSCEnumerarCaracteristicas.writes", 0);
+    rt.script.set_default("KovKrnSCEnumerarCaracteristicas", 0);
+    IKovKrnTipo_var tipo;
+    CORBA::Boolean indicador = true;
+    IKovKrnCaracter_var nombre, texto;
+    IKovKrnCaracter_var result = servant_of<CKovBizIObjetoNegocio>(reference.in())
+                                     ->EnumerarCaracteristicas(0, tipo.out(), indicador,
+                                                               nombre.out(), texto.out());
+    for (CORBA::Object_ptr out : {static_cast<CORBA::Object_ptr>(result.in()),
+                                  static_cast<CORBA::Object_ptr>(tipo.in()),
+                                  static_cast<CORBA::Object_ptr>(nombre.in()),
+                                  static_cast<CORBA::Object_ptr>(texto.in())}) {
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(CORBA::is_nil(out));
+    }
+    EXPECT_FALSE(indicador);
+}
+
+// A 0 word from the kernel's server module is a nil reference, never a null
+// pointer handed to the ORB.
+TEST_F(ServantObject, ZeroWordResultsOfForwardedOperationsBecomeNil) {
+    CORBA::Object_var reference = make_object(1);
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    for (const char* call : {"KovKrnSCEsCasoDe", "KovKrnSCCreoEnElDeposito", "KovKrnSCCopiar",
+                             "KovKrnSCIncrementarDecrementarCaracteristica"})
+        rt.script.set_default(call, 0);
+    IKovKrnTipo_var tipo = servant->EsCasoDe();
+    IKovKrnDeposito_var deposito = servant->CreoEnElDeposito();
+    IKovKrnObjeto_var copia = servant->Copiar(IKovKrnDeposito::_nil(), 1);
+    IKovKrnObjeto_var incremento =
+        servant->IncrementarDecrementarCaracteristica(IKovKrnCaracter::_nil(), false, true);
+    for (CORBA::Object_ptr out :
+         {static_cast<CORBA::Object_ptr>(tipo.in()), static_cast<CORBA::Object_ptr>(deposito.in()),
+          static_cast<CORBA::Object_ptr>(copia.in()), static_cast<CORBA::Object_ptr>(incremento.in())}) {
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(CORBA::is_nil(out));
+    }
+}
+
+TEST_F(ServantObject, CharacteristicWrittenThroughTheKernelReadsBack) {
+    CORBA::Object_var reference = make_object(1);
+    auto* servant = servant_of<CKovBizIObjetoNegocio>(reference.in());
+    IKovKrnCaracter_var name = kernel_value<IKovKrnCaracter>(standin::kCaracter, "color");
+    IKovKrnObjeto_var value = kernel_value<IKovKrnObjeto>(standin::kObjeto, "rojo");
+    servant->EscribirCaracteristica(name.in(), value.in());
+    IKovKrnObjeto_var back = servant->LeerCaracteristica(name.in());
+    EXPECT_EQ(described(back.in()), "rojo");
+    servant->SuprimirCaracteristica(name.in());
+    IKovKrnObjeto_var gone = servant->LeerCaracteristica(name.in());
+    EXPECT_EQ(described(gone.in()), "nil");
+}
+
+}  // namespace
