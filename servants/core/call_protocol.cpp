@@ -27,8 +27,7 @@ KovTypeHandle type_handle(ResultType result) {
                 table_word(KovBizSCIntTrtKovKrnSC, krnsc::kov_type_offset(n)))();
         case ResultType::Module:
             if (n < 1 || n > kClassCount) return nullptr;
-            if (KovBizSCIntTrtKovBizSC)
-                return reinterpret_cast<KovTypeHandle>(KovBizSCIntTrtKovBizSC->Classes[n - 1].KovType());
+            if (KovBizSCIntTrtKovBizSC) return KovBizSCIntTrtKovBizSC->Classes[n - 1].KovType();
             return kModuleTypeGetters[n - 1]();
         case ResultType::None:
             break;

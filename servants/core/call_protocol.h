@@ -181,7 +181,8 @@ inline KovOmsContexte task_context() {
 // The trace flag is read afresh before each entry and each exit.
 inline bool tracing() { return field<crb::TraceActive>(KovBizSCIntDonKovCrb) != 0; }
 inline void trace_entry(KovOmsContexte ctx, const char16_t* text, const void* traced) {
-    if (tracing()) call<crb::TracerDebut>(KovBizSCIntTrtKovCrb, ctx, text, traced, 0u, 0u, 0u, 0u, 0u);
+    if (tracing())
+        call<crb::TracerDebut>(KovBizSCIntTrtKovCrb, ctx, text, traced, 0u, 0u, 0u, 0u, 0u);
 }
 inline void trace_exit(KovOmsContexte ctx, KovMot status) {
     if (tracing()) call<crb::TracerFin>(KovBizSCIntTrtKovCrb, ctx, status);

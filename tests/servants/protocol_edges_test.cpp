@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
 
 #include "servant_fixture.h"
 
@@ -238,6 +239,38 @@ TEST_F(ProtocolEdge, ModuleTypedResultIsConvertedWithTheClassRegistration) {
               Calls{"KovCrbValeurVersObjet(ctx1, out, #2, type 6)"});
     EXPECT_EQ(designated(result.in()), "ref#2");
     EXPECT_TRUE(result->_is_a("IDL:IKovBizIUsuario:1.0"));
+}
+
+// The runtime may have the servant of a result made while converting it: the
+// factory's frame then opens and closes inside the getter's.
+TEST_F(ProtocolEdge, ResultWithoutAServantHasOneMadeInsideTheGettersFrame) {
+    CORBA::Object_var reference = make_object(1);
+    const uint32_t user = rt.objects.create_business(6);  // #2, no servant yet
+    pair(1, 108, 120).object = user;
+    rt.log.clear();
+    IKovBizIUsuario_var result = servant_of<CKovBizIObjetoNegocio>(reference)->ModificadoCerca();
+    EXPECT_EQ(designated(result.in()), "ref#2");
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           R"~(KovCrbTracerDebut(ctx1, u"IObjetoNegocio.ModificadoCerca()", null))~",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovCrbObjetVersValeur(out, ref#1)",
+                           "KovBizClasse108+124(ctx1, out, #1)",
+                           "KovCrbValeurVersObjet(ctx1, out, #2, type 6)",
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovOmsInitialiserCellule(" + [&] {
+                               std::ostringstream cell;
+                               cell << servant_of<CKovBizIUsuario>(result.in())->AdresseObjetKov();
+                               return cell.str();
+                           }() + ")",
+                           "KovCrbServantCree(ctx1, ref?)",
+                           "KovOmsAdopterObjet(ctx1, #2)",
+                           "KovCrbLierObjet(ref?, #2)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                           "KovCrbTracerFin(ctx1, 0)",
+                       }));
 }
 
 // Once the interface table is published, the type comes through it.
