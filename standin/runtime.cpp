@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "standin/krnsc/kernel_values.h"
 #include "standin/offsets.h"
 
 namespace standin {
@@ -68,12 +69,30 @@ int Runtime::kernel_type_number(const void* handle) const {
     return static_cast<int>(byte - markers_) - 100;
 }
 int Runtime::registered_type_number(const void* handle) const {
-    auto byte = static_cast<const unsigned char*>(handle);
-    if (byte < &markers_[201] || byte > &markers_[245]) return 0;
-    return static_cast<int>(byte - markers_) - 200;
+    if (handle == nullptr) return 0;
+    for (const auto& [number, registration] : registrations_)
+        if (registration == handle) return number;
+    return 0;
 }
-void* Runtime::type_registration(int type_number) { return &markers_[200 + type_number]; }
-void* Runtime::module_registration() { return &markers_[300]; }
+void* Runtime::registration(int type_number) {
+    void*& kept = registrations_[type_number];
+    if (kept == nullptr) {
+        // Registrations are kernel objects outside the object store, so that
+        // they leave the store's numbering to the business objects.
+        constexpr uint32_t kRegistrationObjects = 0x40000000u;
+        try {
+            kept = kernel_reference(kRegistrationObjects + static_cast<uint32_t>(type_number),
+                                    type_number == 0 ? kModulo : kTipo);
+        } catch (const CORBA::Exception&) {
+            kept = nullptr;  // no ORB in this process
+        }
+        if (kept == nullptr || CORBA::is_nil(static_cast<CORBA::Object_ptr>(kept)))
+            kept = &markers_[type_number == 0 ? 300 : 200 + type_number];
+    }
+    return kept;
+}
+void* Runtime::type_registration(int type_number) { return registration(type_number); }
+void* Runtime::module_registration() { return registration(0); }
 void* Runtime::marshaller(const std::string& module, int n) {
     const std::string order[] = {"KovKrnSC", "KovSysSC", "KovNetSC", "KovSecSC"};
     for (int i = 0; i < 4; ++i)

@@ -82,8 +82,12 @@ public:
     // What the stand-in's getters hand out, distinct per getter.
     void* kernel_type(int n);                           // KovKrnSCKovType<n>_get
     void* marshaller(const std::string& module, int n);  // <module>MarshallerKovType<n>_get
-    void* type_registration(int type_number);            // written by class registration
-    void* module_registration();                         // written by module registration
+    // Registrations, as the kernel's CORBA server module writes them: an
+    // IKovKrnTipo reference per class and an IKovKrnModulo reference for the
+    // module when an ORB runs in the process (clients receive them), distinct
+    // marker addresses otherwise. The same one each time.
+    void* type_registration(int type_number);
+    void* module_registration();
 
     // Withholding.
     std::set<std::pair<std::string, uint32_t>> withheld_tables;
@@ -142,6 +146,8 @@ private:
     std::map<void*, std::vector<std::unique_ptr<Frame>>> frames_;
     std::map<std::string, int> raise_at_;
     unsigned char markers_[4096] = {};
+    std::map<int, void*> registrations_;  // type number (0: the module) -> registration
+    void* registration(int type_number);
 };
 
 // The one stand-in runtime of the process.
