@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "KovBiz.hh"
+#include "class_list.h"
 
 extern char** environ;
 
@@ -87,6 +88,40 @@ TEST(EndToEnd, ClientCreatesAnObjectSetsAndReadsAnAttributeAndTheHostStopsCleanl
         IKovBizICategoria_var read_back = contract->Categoria();
         ASSERT_FALSE(CORBA::is_nil(read_back));
         EXPECT_EQ(read_back->Estado(), 44);
+        orb->destroy();
+    }
+    EXPECT_EQ(host.stop(), 0);
+}
+
+// Every class with a creation operation, created by a client over IIOP: the
+// reference is of the class's own interface.
+TEST(EndToEnd, ClientCreatesAnObjectOfEveryCreatableClass) {
+    HostProcess host(std::string(::testing::TempDir()) + "endtoend_all.ior");
+    const std::string ior = host.reference();
+    ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
+    {
+        int argc = 1;
+        char arg0[] = "endtoend_client";
+        char* argv[] = {arg0, nullptr};
+        CORBA::ORB_var orb = CORBA::ORB_init(argc, argv);
+        CORBA::Object_var object = orb->string_to_object(ior.c_str());
+        IKovBiz_var module = IKovBiz::_narrow(object);
+        ASSERT_FALSE(CORBA::is_nil(module));
+        int created = 0;
+#define KOV_CREATE(N, Name, table, creatable) KOV_CREATE_##creatable(Name)
+#define KOV_CREATE_0(Name)
+#define KOV_CREATE_1(Name)                                                         \
+    {                                                                              \
+        CORBA::Object_var made = module->Name##1();                                \
+        ASSERT_FALSE(CORBA::is_nil(made)) << #Name;                                \
+        EXPECT_TRUE(made->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;             \
+        ++created;                                                                 \
+    }
+        KOV_FOR_EACH_CLASS(KOV_CREATE)
+        EXPECT_EQ(created, 41);
+        // Each class object is a reference too.
+        IKovKrnTipo_var contract_class = module->IContrato();
+        EXPECT_FALSE(CORBA::is_nil(contract_class));
         orb->destroy();
     }
     EXPECT_EQ(host.stop(), 0);
