@@ -222,6 +222,23 @@ inline void check_case(KovOmsContexte ctx, KovVmValeur* self, const VariantCase&
                                 static_cast<KovMot>(variant.expected_case), variant.case_name);
 }
 
+// The end of every call with an object result, inside its frame: the result
+// value converted with the type's handle; on success the frame closed, then
+// trace exit 0; on refusal trace exit 1, the frame closed, then code 1.
+template <class Kind>
+typename Kind::Value object_result(KovOmsContexte ctx, KovVmValeur* result, ResultType type) {
+    KovObjetReference reference = nullptr;
+    if (low16(to_reference(ctx, &reference, result, type_handle(type))) == 0) {
+        trace_exit(ctx, 1);
+        close_frame(ctx);
+        report(ctx, 1);
+        return Kind::failure();
+    }
+    close_frame(ctx);
+    trace_exit(ctx, 0);
+    return Kind::from_runtime(reference);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------- accessors
@@ -243,17 +260,7 @@ typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
     if constexpr (Kind::is_object) {
         KovVmValeur result{};
         reinterpret_cast<biz::LireAttributObjet>(slot)(ctx, &result, &self_value);
-        KovObjetReference reference = nullptr;
-        if (low16(detail::to_reference(ctx, &reference, &result,
-                                       detail::type_handle(access.result))) == 0) {
-            detail::trace_exit(ctx, 1);
-            detail::close_frame(ctx);
-            detail::report(ctx, 1);
-            return Kind::failure();
-        }
-        detail::close_frame(ctx);
-        detail::trace_exit(ctx, 0);
-        return Kind::from_runtime(reference);
+        return detail::object_result<Kind>(ctx, &result, access.result);
     } else {
         const typename Kind::Value value = Kind::read_slot(slot, ctx, &self_value);
         detail::close_frame(ctx);
@@ -322,6 +329,24 @@ void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kin
     Kind::write_field(ctx, &self_value, access.offset, value);
     detail::close_frame(ctx);
     detail::trace_exit(ctx, 0);
+}
+
+// Creation of a business object: the getter protocol of an object result
+// without a self value; the class table's creation entry (+4) fills the new
+// value, converted with the handle of the class's own type.
+template <class Kind>
+typename Kind::Value create(const Access& access) {
+    if (!detail::bound(access)) return Kind::failure();
+    void* const creation = table_word(detail::class_table(access.class_table), access.slot);
+    KovOmsContexte volatile ctx = detail::task_context();
+    detail::trace_entry(ctx, access.trace, nullptr);
+    if (_setjmp(detail::open_frame(ctx)) != 0) {
+        detail::report(ctx, 13);
+        return Kind::failure();
+    }
+    KovVmValeur value{};
+    reinterpret_cast<biz::ClasseCreer::Function>(creation)(ctx, &value);
+    return detail::object_result<Kind>(ctx, &value, access.result);
 }
 
 // Afectar: assignment through the servant's own class table (+12), then the
