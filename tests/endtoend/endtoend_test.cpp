@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -64,67 +66,85 @@ private:
     bool stopped_ = false;
 };
 
-TEST(EndToEnd, ClientCreatesAnObjectSetsAndReadsAnAttributeAndTheHostStopsCleanly) {
-    HostProcess host(std::string(::testing::TempDir()) + "endtoend.ior");
-    const std::string ior = host.reference();
-    ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
-    {
+// The host running on the stand-in runtime, and this process its client.
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_ = std::make_unique<HostProcess>(std::string(::testing::TempDir()) + "endtoend.ior");
+        const std::string ior = host_->reference();
+        ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
         int argc = 1;
         char arg0[] = "endtoend_client";
         char* argv[] = {arg0, nullptr};
-        CORBA::ORB_var orb = CORBA::ORB_init(argc, argv);
-        CORBA::Object_var object = orb->string_to_object(ior.c_str());
-        IKovBiz_var module = IKovBiz::_narrow(object);
-        ASSERT_FALSE(CORBA::is_nil(module));
+        orb_ = CORBA::ORB_init(argc, argv);
+        CORBA::Object_var object = orb_->string_to_object(ior.c_str());
+        module_ = IKovBiz::_narrow(object);
+        ASSERT_FALSE(CORBA::is_nil(module_));
+    }
 
-        IKovBizICategoria_var category = module->ICategoria1();
+    // Ends the client's side, then asks the host to stop: its exit status.
+    int stop_host() {
+        module_ = IKovBiz::_nil();
+        orb_->destroy();
+        return host_->stop();
+    }
+
+    std::unique_ptr<HostProcess> host_;
+    CORBA::ORB_var orb_;
+    IKovBiz_var module_;
+};
+
+TEST_F(EndToEndTest, ClientCreatesAnObjectSetsAndReadsAnAttributeAndTheHostStopsCleanly) {
+    {
+        IKovBizICategoria_var category = module_->ICategoria1();
         ASSERT_FALSE(CORBA::is_nil(category));
         category->Estado(300);  // one runtime byte: 300 keeps 44
         EXPECT_EQ(category->Estado(), 44);
 
-        IKovBizIContrato_var contract = module->IContrato1();
+        IKovBizIContrato_var contract = module_->IContrato1();
         ASSERT_FALSE(CORBA::is_nil(contract));
         contract->Categoria(category);
         IKovBizICategoria_var read_back = contract->Categoria();
         ASSERT_FALSE(CORBA::is_nil(read_back));
         EXPECT_EQ(read_back->Estado(), 44);
-        orb->destroy();
     }
-    EXPECT_EQ(host.stop(), 0);
+    EXPECT_EQ(stop_host(), 0);
 }
 
 // Every class with a creation operation, created by a client over IIOP: the
 // reference is of the class's own interface.
-TEST(EndToEnd, ClientCreatesAnObjectOfEveryCreatableClass) {
-    HostProcess host(std::string(::testing::TempDir()) + "endtoend_all.ior");
-    const std::string ior = host.reference();
-    ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
-    {
-        int argc = 1;
-        char arg0[] = "endtoend_client";
-        char* argv[] = {arg0, nullptr};
-        CORBA::ORB_var orb = CORBA::ORB_init(argc, argv);
-        CORBA::Object_var object = orb->string_to_object(ior.c_str());
-        IKovBiz_var module = IKovBiz::_narrow(object);
-        ASSERT_FALSE(CORBA::is_nil(module));
-        int created = 0;
+TEST_F(EndToEndTest, ClientCreatesAnObjectOfEveryCreatableClass) {
+    int created = 0;
 #define KOV_CREATE(N, Name, table, creatable) KOV_CREATE_##creatable(Name)
 #define KOV_CREATE_0(Name)
-#define KOV_CREATE_1(Name)                                                         \
-    {                                                                              \
-        CORBA::Object_var made = module->Name##1();                                \
-        ASSERT_FALSE(CORBA::is_nil(made)) << #Name;                                \
-        EXPECT_TRUE(made->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;             \
-        ++created;                                                                 \
+#define KOV_CREATE_1(Name)                                                 \
+    {                                                                      \
+        CORBA::Object_var made = module_->Name##1();                       \
+        ASSERT_FALSE(CORBA::is_nil(made)) << #Name;                        \
+        EXPECT_TRUE(made->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;     \
+        ++created;                                                         \
     }
-        KOV_FOR_EACH_CLASS(KOV_CREATE)
-        EXPECT_EQ(created, 41);
-        // Each class object is a reference too.
-        IKovKrnTipo_var contract_class = module->IContrato();
-        EXPECT_FALSE(CORBA::is_nil(contract_class));
-        orb->destroy();
+    KOV_FOR_EACH_CLASS(KOV_CREATE)
+    EXPECT_EQ(created, 41);
+    {
+        IKovKrnTipo_var contract_class = module_->IContrato();
+        EXPECT_FALSE(CORBA::is_nil(contract_class)) << "a class object is a reference";
     }
-    EXPECT_EQ(host.stop(), 0);
+    EXPECT_EQ(stop_host(), 0);
+}
+
+// Without an installation the host says why on its output and exits non-zero.
+TEST(EndToEndHost, FailsClearlyWithoutKovHome) {
+    const std::string output_file = std::string(::testing::TempDir()) + "host_output.txt";
+    const std::string command = "env -u KOV_HOME " + std::string(KOV_HOST) + " --ior-file " +
+                                ::testing::TempDir() + "unused.ior > " + output_file + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::ifstream in(output_file);
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(output.find("Error KovVtm-1 : Can't read KOV_HOME."), std::string::npos) << output;
+    EXPECT_NE(output.find("the module refused to start"), std::string::npos) << output;
 }
 
 }  // namespace
