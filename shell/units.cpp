@@ -136,7 +136,7 @@ void KovBizSCTerminer99() {
                                           &KovBizSCIntDonPro->KovBizSCTypeModule);
     if (KovBizSCModule && KovBizSCIntTrtKovCrb)
         call<crb::LibererServant>(KovBizSCIntTrtKovCrb, shell::global_context(),
-                                  static_cast<void*>(KovBizSCModule->ObjetServant()));
+                                  static_cast<void*>(KovBizSCModule));
     KovBizSCModule = nullptr;
 }
 

@@ -51,7 +51,7 @@ CKovBiz::CKovBiz()
       ObjetServant_(this),
       ObjetKov_(reinterpret_cast<intptr_t>(this)) {
     if (bridge_bound())
-        call<crb::ModuleCree>(KovBizSCIntTrtKovCrb, task_context(), static_cast<void*>(ObjetServant_));
+        call<crb::ModuleCree>(KovBizSCIntTrtKovCrb, task_context(), static_cast<void*>(this));
     IKovBiz_ptr self = _this();
     ObjetCorba_ = CORBA::is_nil(self) ? CORBA::Object::_nil() : self;
 }

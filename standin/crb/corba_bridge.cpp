@@ -26,23 +26,14 @@ uint32_t ReferencerClasses(void* global, const char16_t* module, uint32_t refere
 }
 
 // The module servant: told of it before it takes its reference, and asked to
-// release it at stop (deactivated, then its last reference dropped).
+// release it at stop. The stand-in only records both: it does not know the
+// servant's C++ type, and the ORB's shutdown reclaims the servant.
 void ModuleCree(void* ctx, void* module_servant) {
     runtime().log.record("KovCrbModuleCree", ctx, module_servant);
 }
 
 void LibererServant(void* global, void* module_servant) {
     runtime().log.record("KovCrbLibererServant", global, module_servant);
-    auto* servant = static_cast<PortableServer::ServantBase*>(module_servant);
-    if (!servant) return;
-    try {
-        PortableServer::POA_var poa = servant->_default_POA();
-        PortableServer::ObjectId_var id = poa->servant_to_id(servant);
-        poa->deactivate_object(id);
-    } catch (const CORBA::Exception&) {
-        // Not active: nothing to deactivate.
-    }
-    servant->_remove_ref();
 }
 
 CORBA::Object_ptr as_reference(void* word) { return static_cast<CORBA::Object_ptr>(word); }

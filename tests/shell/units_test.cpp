@@ -116,6 +116,11 @@ TEST_F(UnitsTest, ModuleServantIsCreatedAndRegisteredThenReleasedAtStop) {
     EXPECT_EQ(rt.log.matching("KovKrnSCEnregistrerModule"), (Calls{registration.str()}));
     EXPECT_EQ(KovBizSCIntDonPro->KovBizSCTypeModule, rt.module_registration());
 
+    std::ostringstream module_servant;
+    module_servant << static_cast<const void*>(KovBizSCModule);
+    const std::string told = rt.log.matching("KovCrbModuleCree").front();
+    EXPECT_EQ(told.substr(told.rfind(", ") + 2), module_servant.str() + ")")
+        << "the bridge is told of the module servant itself";
     rt.log.clear();
     rt.stop();
     // Unit 99's undoing, then unit 1's.
@@ -123,6 +128,8 @@ TEST_F(UnitsTest, ModuleServantIsCreatedAndRegisteredThenReleasedAtStop) {
     ASSERT_EQ(names.size(), 2u + 45u);
     EXPECT_EQ(names[0], "KovKrnSCDesenregistrerModule");
     EXPECT_EQ(names[1], "KovCrbLibererServant");
+    const std::string released = rt.log.matching("KovCrbLibererServant").front();
+    EXPECT_EQ(released.substr(released.rfind(", ") + 2), module_servant.str() + ")");
     for (size_t i = 2; i < 47; ++i) EXPECT_EQ(names[i], "KovKrnSCDesenregistrerClasse");
     EXPECT_EQ(KovBizSCModule, nullptr);
 }
