@@ -81,10 +81,10 @@ def declarations(model, cls):
         "",
         "    // Outside the IDL: the stored references (not duplicated), the servant",
         "    // base and the address of the object cell.",
-        "    CORBA::Object_ptr ObjetCorba() const { return fields_.ObjetCorba; }",
-        f"    {cls.interface}_ptr ObjetInterface() const {{ return fields_.ObjetInterface; }}",
-        "    PortableServer::ServantBase* ObjetServant() const { return fields_.ObjetServant; }",
-        "    KovVmValeur* AdresseObjetKov() { return &fields_.Cellule; }",
+        "    CORBA::Object_ptr ObjetCorba() const;",
+        f"    {cls.interface}_ptr ObjetInterface() const;",
+        "    PortableServer::ServantBase* ObjetServant() const;",
+        "    KovVmValeur* AdresseObjetKov();",
     ]
     groups = model.variant_groups(cls)
     if groups:
@@ -171,6 +171,12 @@ def definitions(model, cls):
                   f"    {PROTOCOL}::write<{PROTOCOL}::Enumeration>(self_reference(), "
                   f"{{{text(f'{cls.name}.{d.name}(%x)')}, {declaring.class_table}, {d.setter}}}, "
                   "valor);", "}", ""]
+    # The accessors outside the IDL are defined out of line, so that they are
+    # exported from the library.
+    lines += [f"CORBA::Object_ptr {s}::ObjetCorba() const {{ return fields_.ObjetCorba; }}",
+              f"{cls.interface}_ptr {s}::ObjetInterface() const {{ return fields_.ObjetInterface; }}",
+              f"PortableServer::ServantBase* {s}::ObjetServant() const {{ return fields_.ObjetServant; }}",
+              f"KovVmValeur* {s}::AdresseObjetKov() {{ return &fields_.Cellule; }}", ""]
     lines += [f"CORBA::ULongLong {s}::ObjetKov() {{ return {SERVANTS}::widen_with_sign("
               "fields_.ObjetKov); }", "",
               f"IKovKrnTipo_ptr {s}::EsCasoDe() {{ return {SERVANTS}::EsCasoDe(self_reference()); }}",
