@@ -70,7 +70,9 @@ private:
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_ = std::make_unique<HostProcess>(std::string(::testing::TempDir()) + "endtoend.ior");
+        // One reference file per test process: tests run side by side.
+        host_ = std::make_unique<HostProcess>(std::string(::testing::TempDir()) + "endtoend." +
+                                              std::to_string(getpid()) + ".ior");
         const std::string ior = host_->reference();
         ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
         int argc = 1;
@@ -135,7 +137,8 @@ TEST_F(EndToEndTest, ClientCreatesAnObjectOfEveryCreatableClass) {
 
 // Without an installation the host says why on its output and exits non-zero.
 TEST(EndToEndHost, FailsClearlyWithoutKovHome) {
-    const std::string output_file = std::string(::testing::TempDir()) + "host_output.txt";
+    const std::string output_file =
+        std::string(::testing::TempDir()) + "host_output." + std::to_string(getpid()) + ".txt";
     const std::string command = "env -u KOV_HOME " + std::string(KOV_HOST) + " --ior-file " +
                                 ::testing::TempDir() + "unused.ior > " + output_file + " 2>&1";
     const int status = std::system(command.c_str());
