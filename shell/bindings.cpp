@@ -63,4 +63,10 @@ KovOmsContexte global_context() {
                : nullptr;
 }
 
+KovClasseHandle business_class(KovOmsContexte ctx, int type_number) {
+    auto getter = reinterpret_cast<kov::biz::LireClasse>(
+        kov::table_word(KovBizSCIntTrtKovBiz, kov::biz::lire_classe_offset(type_number)));
+    return getter(ctx);
+}
+
 }  // namespace kov::shell

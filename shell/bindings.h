@@ -75,6 +75,9 @@ uint32_t start_word();
 // The object manager's global context, used for module-level calls.
 KovOmsContexte global_context();
 
+// The business module's class handle of type number N (1 to 45).
+KovClasseHandle business_class(KovOmsContexte ctx, int type_number);
+
 }  // namespace kov::shell
 
 #endif

@@ -38,13 +38,6 @@ void fill_interface_table() {
 #undef KOV_FILL_GETTERS
 }
 
-// The class getters of the business module, by type number.
-KovClasseHandle read_business_class(KovOmsContexte ctx, int type_number) {
-    auto getter = reinterpret_cast<biz::LireClasse>(
-        table_word(KovBizSCIntTrtKovBiz, biz::lire_classe_offset(type_number)));
-    return getter(ctx);
-}
-
 KovTypeHandle registered_type(int type_number) {
     return KovBizSCIntDonPro ? KovBizSCIntDonPro->KovBizSCTypeClasse[type_number - 1] : nullptr;
 }
@@ -100,7 +93,7 @@ uint16_t KovBizSCAttacher() {
 KovTypeHandle KovBizSCTrouverType(KovOmsContexte ctx, KovClasseHandle classe, KovTypeHandle* out) {
     if (!KovBizSCIntTrtKovBiz || !KovBizSCIntTrtKovOms) return nullptr;
     for (int n = 1; n <= 45; ++n) {
-        KovClasseHandle handle = read_business_class(ctx, n);
+        KovClasseHandle handle = shell::business_class(ctx, n);
         if (low16(call<oms::MemeClasse>(KovBizSCIntTrtKovOms, classe, handle)) != 0) {
             KovTypeHandle type = registered_type(n);
             if (out) *out = type;

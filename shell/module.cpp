@@ -11,8 +11,6 @@ namespace {
 
 typkovvtmdescripteurmodule descriptor;
 
-constexpr char16_t kModuleName[] = u"KovBizSC";
-
 const typkovvtmsegment kNoSegment = {0, 2, nullptr};
 
 // The data blocks bind-data knows, in the order the names are compared.

@@ -13,7 +13,7 @@ using namespace kov;
 
 CKovBiz* KovBizSCModule = nullptr;
 
-#define KOV_DEFINE_MARSHALLER(Interface) void* _marshaller_##Interface = nullptr;
+#define KOV_DEFINE_MARSHALLER(Interface, offset) void* _marshaller_##Interface = nullptr;
 KOV_KERNEL_MARSHALLERS(KOV_DEFINE_MARSHALLER)
 KOV_SYSTEM_MARSHALLERS(KOV_DEFINE_MARSHALLER)
 KOV_NETWORK_MARSHALLERS(KOV_DEFINE_MARSHALLER)
@@ -30,38 +30,26 @@ typkovvtmsegmentsdonnees* no_unit_segments(typkovvtmsegmentsdonnees* unit) {
     return unit;
 }
 
-// Each marshaller global with the server module and byte offset of its getter.
+// Each marshaller global with its server module's table and its getter's offset.
 struct MarshallerSource {
     void** server_table;
+    uint32_t offset;
     void** global;
 };
 
-#define KOV_KERNEL_SOURCE(Interface) {&KovBizSCIntTrtKovKrnSC, &_marshaller_##Interface},
-#define KOV_SYSTEM_SOURCE(Interface) {&KovBizSCIntTrtKovSysSC, &_marshaller_##Interface},
-#define KOV_NETWORK_SOURCE(Interface) {&KovBizSCIntTrtKovNetSC, &_marshaller_##Interface},
-#define KOV_SECURITY_SOURCE(Interface) {&KovBizSCIntTrtKovSecSC, &_marshaller_##Interface},
-MarshallerSource marshaller_sources[] = {
+#define KOV_KERNEL_SOURCE(Interface, offset) {&KovBizSCIntTrtKovKrnSC, offset, &_marshaller_##Interface},
+#define KOV_SYSTEM_SOURCE(Interface, offset) {&KovBizSCIntTrtKovSysSC, offset, &_marshaller_##Interface},
+#define KOV_NETWORK_SOURCE(Interface, offset) {&KovBizSCIntTrtKovNetSC, offset, &_marshaller_##Interface},
+#define KOV_SECURITY_SOURCE(Interface, offset) {&KovBizSCIntTrtKovSecSC, offset, &_marshaller_##Interface},
+const MarshallerSource kMarshallerSources[] = {
     KOV_KERNEL_MARSHALLERS(KOV_KERNEL_SOURCE) KOV_SYSTEM_MARSHALLERS(KOV_SYSTEM_SOURCE)
     KOV_NETWORK_MARSHALLERS(KOV_NETWORK_SOURCE) KOV_SECURITY_MARSHALLERS(KOV_SECURITY_SOURCE)};
 
-// Getter offsets in the order above: kernel +112+8(N-1), N = 1..24; system
-// +108+8(N-1), N = 1..12; network +108, +116; security +108, +116, +124,
-// +132, +156, +164 (the security module's getters leave a gap).
-uint32_t marshaller_offset(size_t index) {
-    static const uint32_t kNetwork[] = {108, 116};
-    static const uint32_t kSecurity[] = {108, 116, 124, 132, 156, 164};
-    if (index < 24) return 112 + 8 * static_cast<uint32_t>(index);
-    if (index < 36) return 108 + 8 * static_cast<uint32_t>(index - 24);
-    if (index < 38) return kNetwork[index - 36];
-    return kSecurity[index - 38];
-}
-
 void fetch_marshallers() {
-    size_t index = 0;
-    for (MarshallerSource& source : marshaller_sources) {
-        const uint32_t offset = marshaller_offset(index++);
+    for (const MarshallerSource& source : kMarshallerSources) {
         if (!*source.server_table) continue;
-        auto getter = reinterpret_cast<krnsc::MarshallerGetter>(table_word(*source.server_table, offset));
+        auto getter = reinterpret_cast<krnsc::MarshallerGetter>(
+            table_word(*source.server_table, source.offset));
         *source.global = getter();
     }
 }
@@ -71,12 +59,6 @@ const KovBizSCFabrique kFactories[45] = {
     KOV_FOR_EACH_FACTORY(KOV_FACTORY)
 #undef KOV_FACTORY
 };
-
-KovClasseHandle read_business_class(int type_number) {
-    auto getter = reinterpret_cast<biz::LireClasse>(
-        table_word(KovBizSCIntTrtKovBiz, biz::lire_classe_offset(type_number)));
-    return getter(shell::global_context());
-}
 
 int32_t vtm_phase() { return KovBizSCIntDonKovVtm ? field<vtm::Phase>(KovBizSCIntDonKovVtm) : 0; }
 
@@ -88,7 +70,7 @@ uint16_t KovBizSCInitialiser1() {
     if (shell::start_word() != 1) return 1;
     if (!KovBizSCIntTrtKovBiz || !KovBizSCIntTrtKovKrnSC || !KovBizSCIntDonPro) return 0;
     for (int n = 1; n <= 45; ++n) {
-        KovClasseHandle handle = read_business_class(n);
+        KovClasseHandle handle = shell::business_class(shell::global_context(), n);
         const KovMot registered = call<krnsc::EnregistrerClasse>(
             KovBizSCIntTrtKovKrnSC, &KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1], handle,
             reinterpret_cast<void*>(kFactories[n - 1]));

@@ -85,6 +85,9 @@ KOV_FOR_EACH_CLASS(KOV_DEFINE_CLASS_ATTRIBUTE)
             {text.c_str(), table, biz::ClasseCreer::offset, protocol::module_type(N)});   \
     }
 KOV_FOR_EACH_CLASS(KOV_DEFINE_CREATION)
+#undef KOV_DEFINE_CREATION
+#undef KOV_DEFINE_CREATION_0
+#undef KOV_DEFINE_CREATION_1
 
 IKovKrnModulo_ptr CKovBiz::KovBiz() {
     return registration<IKovKrnModulo>(

@@ -28,6 +28,9 @@ public:
 #define KOV_CREATION_OPERATION_0(Name)
 #define KOV_CREATION_OPERATION_1(Name) IKovBiz##Name##_ptr Name##1() override;
     KOV_FOR_EACH_CLASS(KOV_CREATION_OPERATION)
+#undef KOV_CREATION_OPERATION
+#undef KOV_CREATION_OPERATION_0
+#undef KOV_CREATION_OPERATION_1
     IKovKrnModulo_ptr KovBiz() override;
 
 private:
