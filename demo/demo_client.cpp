@@ -20,6 +20,9 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return fail("usage: kovbiz_demo_client IOR");
+    // One line at a time, so that each result follows the runtime calls the
+    // host echoes for it, also when both write to one file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         CORBA::ORB_var orb = CORBA::ORB_init(argc, argv);
         CORBA::Object_var object = orb->string_to_object(argv[1]);

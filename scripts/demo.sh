@@ -5,8 +5,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" >/dev/null
+
 build="$root/build"
+mkdir -p "$build"
+build_log="$build/demo-build.log"
+echo "== building the libraries, the stand-in runtime, the host and the client"
+echo "   (about 3 minutes on a fresh machine; the build's output goes to $build_log)"
+if ! bash "$root/scripts/build.sh" > "$build_log" 2>&1; then
+  echo "demo: the build failed; the end of $build_log:" >&2
+  tail -n 40 "$build_log" >&2
+  exit 1
+fi
+
 work=$(mktemp -d)
 host_pid=
 cleanup() {
@@ -16,6 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== starting the ORB host on the stand-in runtime (KOV_HOME=$build/kovhome), tracing on"
+echo "   lines 'runtime | ...' are the calls the module makes into the stand-in runtime"
 KOV_HOME="$build/kovhome" KOV_STANDIN_TRACE=1 "$build/kovbizsc_host" --ior-file "$work/module.ior" &
 host_pid=$!
 for _ in $(seq 1 300); do
@@ -26,6 +37,8 @@ done
 [ -s "$work/module.ior" ] || { echo "demo: no reference from the host" >&2; exit 1; }
 
 echo "== client: reaching IKovBiz and working with business objects"
+echo "   ObjetKov is the servant's address inside the host: a 32-bit pointer widened with its sign to"
+echo "   the interface's 64-bit long long, so an address above 2 GiB shows as 0xffffffff then the address"
 "$build/kovbiz_demo_client" "$(cat "$work/module.ior")"
 
 echo "== stopping the host"

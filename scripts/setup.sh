@@ -10,6 +10,12 @@ packages=(
   googletest
   qemu-user file
 )
+# The Java test fixtures are compiled by the machine's own javac: where i386
+# programs run only under emulation, an emulated javac can stall for minutes.
+native_arch=$(dpkg --print-architecture)
+if [ "$native_arch" != i386 ]; then
+  packages+=("openjdk-17-jdk-headless:$native_arch")
+fi
 
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -36,11 +42,11 @@ trap 'rm -rf "$probe_dir"' EXIT
 printf 'int main(void){return 0;}\n' > "$probe_dir/probe.c"
 gcc -m32 "$probe_dir/probe.c" -o "$probe_dir/probe"
 if ! "$probe_dir/probe" 2>/dev/null; then
-  echo "setup: this kernel does not run i386 programs; registering qemu-i386 for them"
   if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
     mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
   fi
   if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    echo "setup: this kernel does not run i386 programs; registering qemu-i386 to run them under emulation"
     printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:' \
       > /proc/sys/fs/binfmt_misc/register
   fi

@@ -190,8 +190,8 @@ ProcessResult run_driver(const std::vector<std::string>& args,
 class BootstrapLoader : public testing::TestWithParam<BootCase> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kovboot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = testing::TempDir() + "kovboot-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
     }
     void TearDown() override {

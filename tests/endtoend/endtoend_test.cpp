@@ -17,6 +17,7 @@
 
 #include "KovBiz.hh"
 #include "class_list.h"
+#include "scratch_dir.h"
 
 extern char** environ;
 
@@ -71,8 +72,8 @@ class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // One reference file per test process: tests run side by side.
-        host_ = std::make_unique<HostProcess>(std::string(::testing::TempDir()) + "endtoend." +
-                                              std::to_string(getpid()) + ".ior");
+        ASSERT_TRUE(scratch_.made());
+        host_ = std::make_unique<HostProcess>(scratch_ / "module.ior");
         const std::string ior = host_->reference();
         ASSERT_FALSE(ior.empty()) << "the host wrote no reference";
         int argc = 1;
@@ -91,6 +92,7 @@ protected:
         return host_->stop();
     }
 
+    kov::testing::ScratchDir scratch_{"endtoend"};
     std::unique_ptr<HostProcess> host_;
     CORBA::ORB_var orb_;
     IKovBiz_var module_;
@@ -137,10 +139,11 @@ TEST_F(EndToEndTest, ClientCreatesAnObjectOfEveryCreatableClass) {
 
 // Without an installation the host says why on its output and exits non-zero.
 TEST(EndToEndHost, FailsClearlyWithoutKovHome) {
-    const std::string output_file =
-        std::string(::testing::TempDir()) + "host_output." + std::to_string(getpid()) + ".txt";
+    const kov::testing::ScratchDir scratch("endtoend_host");
+    ASSERT_TRUE(scratch.made());
+    const std::string output_file = scratch / "host_output.txt";
     const std::string command = "env -u KOV_HOME " + std::string(KOV_HOST) + " --ior-file " +
-                                ::testing::TempDir() + "unused.ior > " + output_file + " 2>&1";
+                                (scratch / "unused.ior") + " > " + output_file + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);

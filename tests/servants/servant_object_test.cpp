@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "case_names.h"
 #include "failing_allocation.h"
 #include "servant_fixture.h"
 
@@ -93,7 +94,8 @@ TEST_P(FactoryUnwound, ReportsCode13ReturnsNilAndDestroysTheServant) {
 
 INSTANTIATE_TEST_SUITE_P(AtEachStep, FactoryUnwound,
                          ::testing::Values("KovOmsInitialiserCellule", "KovCrbServantCree",
-                                           "KovOmsAdopterObjet", "KovCrbLierObjet"));
+                                           "KovOmsAdopterObjet", "KovCrbLierObjet"),
+                         kov::testing::NamedAfterText());
 
 TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
     KovVmValeur object;

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ struct Outcome {
     int status;
     std::string output;  // what the generator printed
     std::string directory;
+    std::shared_ptr<kov::testing::ScratchDir> scratch;  // removed with the last copy
 };
 
 std::string read_file(const std::string& path) {
@@ -29,8 +33,8 @@ std::string read_file(const std::string& path) {
 
 // Runs the generator on the real descriptions plus `extra` rows for TCantidad.
 Outcome generate(const std::string& extra) {
-    char pattern[] = "/tmp/servantgen_testXXXXXX";
-    const std::string root = mkdtemp(pattern);
+    auto scratch = std::make_shared<kov::testing::ScratchDir>("servantgen_test");
+    const std::string root = scratch->path();
     std::string descriptions;
     for (const char* folder : {"core", "documents", "accounting", "parties"}) {
         const std::string dir = root + "/" + folder;
@@ -47,7 +51,7 @@ Outcome generate(const std::string& extra) {
     char buffer[512];
     while (pipe && std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
     const int status = pipe ? pclose(pipe) : -1;
-    return {status, output, root + "/out"};
+    return {status, output, root + "/out", scratch};
 }
 
 const char* const kEveryKind = R"(
@@ -282,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ServantgenRefuses, ::testing::ValuesIn(kRefusals)
 TEST(Servantgen, RefusesAnAncestorListThatSkipsTheAncestorsOwnAncestors) {
     // IContrato is given IDocumento as its first ancestor, but IDocumento
     // descends from IObjetoNegocio.
-    char pattern[] = "/tmp/servantgen_ancestorsXXXXXX";
-    const std::string root = mkdtemp(pattern);
+    const kov::testing::ScratchDir scratch("servantgen_ancestors");
+    const std::string root = scratch.path();
     std::string descriptions;
     for (const char* folder : {"core", "documents", "accounting", "parties"}) {
         const std::string dir = root + "/" + folder;

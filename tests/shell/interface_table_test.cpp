@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "KovBiz.hh"
+#include "case_names.h"
 #include "module_fixture.h"
 
 namespace {
@@ -140,6 +141,7 @@ TEST_F(ModuleTest, WithoutKernelTheTableIsFilledWithZerosAndTakenAsPublished) {
 
 // Version test on every call; only the low 16 bits of the verdict count.
 struct VersionCase {
+    const char* name;
     int16_t major, minor, patch;
     uint32_t verdict;  // scripted result of the comparison
     bool served;
@@ -162,11 +164,15 @@ TEST_P(VersionTest, ServesOnlyWhenTheComparisonGivesZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Interface, VersionTest,
-    ::testing::Values(VersionCase{1, 1, 0, 0, true, "KovVtmComparerVersion(1, 1, 0, 1, 1, 0)"},
-                      VersionCase{1, 2, 0, 1, false, "KovVtmComparerVersion(1, 1, 0, 1, 2, 0)"},
-                      VersionCase{2, 0, 0, 0x10000, true, "KovVtmComparerVersion(1, 1, 0, 2, 0, 0)"},
-                      VersionCase{-1, 1, 0, 0xFFFF, false,
-                                  "KovVtmComparerVersion(1, 1, 0, 4294967295, 1, 0)"}));
+    ::testing::Values(VersionCase{"SameVersion", 1, 1, 0, 0, true,
+                                  "KovVtmComparerVersion(1, 1, 0, 1, 1, 0)"},
+                      VersionCase{"NewerMinorRefused", 1, 2, 0, 1, false,
+                                  "KovVtmComparerVersion(1, 1, 0, 1, 2, 0)"},
+                      VersionCase{"ZeroInTheLow16Bits", 2, 0, 0, 0x10000, true,
+                                  "KovVtmComparerVersion(1, 1, 0, 2, 0, 0)"},
+                      VersionCase{"NegativeMajorRefused", -1, 1, 0, 0xFFFF, false,
+                                  "KovVtmComparerVersion(1, 1, 0, 4294967295, 1, 0)"}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleTest, SignalerPassesNonZeroCodesToTheSystemModule) {
     load();

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "KovBiz.hh"
+#include "case_names.h"
 #include "module_fixture.h"
 #include "servants/core/module_servant.h"
 #include "standin/krnsc/kernel_values.h"
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         Creation{"runtime error", 1, true, false,
                  {"KovCrbTracerDebut", "KovKrnEmpilerCadreErreur", "KovBizClasse112+4",
                   "KovCrbSignalerErreur"},
-                 "", "13)"}));
+                 "", "13)"}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleServantTest, EveryCreatableClassIsCreatedWithItsOwnClassTable) {
     struct Creatable {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "case_names.h"
 #include "module_fixture.h"
 #include "shell/orb_hooks.h"
 
@@ -39,7 +40,8 @@ TEST_P(RefusedVersionTest, RefusesAndDoesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Init, RefusedVersionTest,
                          ::testing::Values("2.3.11", "1.3.0", "4.3.0", "3.2.1", "4.2", "4.20.1",
-                                           "4-2.1", "", " 4.2.5"));
+                                           "4-2.1", "", " 4.2.5"),
+                         kov::testing::NamedAfterText());
 
 TEST_F(OrbHooksTest, NullVersionIsRefused) { EXPECT_EQ(mico_module_init(nullptr), 0); }
 
@@ -87,6 +89,7 @@ TEST_F(OrbHooksTest, InitStartsTheVirtualMachineOnceThenAnswersAtOnce) {
 
 // Exit: the count recorded at init, the count at exit, the stop's answer.
 struct ExitCase {
+    const char* name;
     int32_t count_at_init;
     int32_t count_at_exit;
     uint32_t stop_answer;
@@ -121,13 +124,14 @@ TEST_P(ExitTest, StopsOnlyWhenTheObjectsAllowIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exit, ExitTest,
-    ::testing::Values(ExitCase{0, 9, 1, false, false},        // init recorded 0
-                      ExitCase{5, 4, 1, false, false},        // fewer objects than recorded
-                      ExitCase{5, 5, 1, true, true},          // as many
-                      ExitCase{5, 6, 1, true, true},          // more
-                      ExitCase{-3, -2, 1, true, true},        // signed comparison
-                      ExitCase{5, 5, 0, true, false},         // stop refused
-                      ExitCase{5, 5, 0x10000, true, false})); // refused in the low 16 bits
+    ::testing::Values(ExitCase{"InitRecordedZero", 0, 9, 1, false, false},
+                      ExitCase{"FewerObjectsThanRecorded", 5, 4, 1, false, false},
+                      ExitCase{"AsManyObjects", 5, 5, 1, true, true},
+                      ExitCase{"MoreObjects", 5, 6, 1, true, true},
+                      ExitCase{"SignedComparison", -3, -2, 1, true, true},
+                      ExitCase{"StopRefused", 5, 5, 0, true, false},
+                      ExitCase{"StopRefusedInTheLow16Bits", 5, 5, 0x10000, true, false}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(OrbHooksTest, ExitBeforeAnyInitDoesNothing) {
     mico_module_exit();

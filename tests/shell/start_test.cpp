@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "case_names.h"
 #include "module_fixture.h"
 
 namespace {
@@ -174,6 +175,7 @@ TEST_F(ModuleTest, ModuleNumberReachesTheLanguageModuleWidenedWithItsSign) {
 
 // Each missing table or machine interface ends the start at that lookup.
 struct MissingPiece {
+    const char* name;
     const char* module;
     uint32_t kind;                 // 0: the module's machine interface is missing
     size_t calls_made;             // binding-pass calls made, the failing one included
@@ -194,16 +196,27 @@ TEST_P(MissingPieceTest, EndsTheStartAndCallsNothingLater) {
 
 INSTANTIATE_TEST_SUITE_P(
     BindingPass, MissingPieceTest,
-    ::testing::Values(MissingPiece{"KovKrn", 1, 1}, MissingPiece{"KovSys", 1, 2},
-                      MissingPiece{"KovSys", 0, 3}, MissingPiece{"KovNls", 1, 4},
-                      MissingPiece{"KovNet", 1, 5}, MissingPiece{"KovOms", 1, 6},
-                      MissingPiece{"KovSec", 1, 7}, MissingPiece{"KovOrb", 1, 8},
-                      MissingPiece{"KovMat", 1, 9}, MissingPiece{"KovMat", 0, 10},
-                      MissingPiece{"KovCrb", 2, 11}, MissingPiece{"KovCrb", 0, 12},
-                      MissingPiece{"KovKrn", 8, 13}, MissingPiece{"KovSys", 8, 14},
-                      MissingPiece{"KovNls", 8, 15}, MissingPiece{"KovNet", 8, 16},
-                      MissingPiece{"KovSec", 8, 17}, MissingPiece{"KovOrb", 8, 18},
-                      MissingPiece{"KovMat", 8, 19}, MissingPiece{"KovBiz", 2, 20}));
+    ::testing::Values(MissingPiece{"KovKrnTable1", "KovKrn", 1, 1},
+                      MissingPiece{"KovSysTable1", "KovSys", 1, 2},
+                      MissingPiece{"KovSysMachineInterface", "KovSys", 0, 3},
+                      MissingPiece{"KovNlsTable1", "KovNls", 1, 4},
+                      MissingPiece{"KovNetTable1", "KovNet", 1, 5},
+                      MissingPiece{"KovOmsTable1", "KovOms", 1, 6},
+                      MissingPiece{"KovSecTable1", "KovSec", 1, 7},
+                      MissingPiece{"KovOrbTable1", "KovOrb", 1, 8},
+                      MissingPiece{"KovMatTable1", "KovMat", 1, 9},
+                      MissingPiece{"KovMatMachineInterface", "KovMat", 0, 10},
+                      MissingPiece{"KovCrbTable2", "KovCrb", 2, 11},
+                      MissingPiece{"KovCrbMachineInterface", "KovCrb", 0, 12},
+                      MissingPiece{"KovKrnTable8", "KovKrn", 8, 13},
+                      MissingPiece{"KovSysTable8", "KovSys", 8, 14},
+                      MissingPiece{"KovNlsTable8", "KovNls", 8, 15},
+                      MissingPiece{"KovNetTable8", "KovNet", 8, 16},
+                      MissingPiece{"KovSecTable8", "KovSec", 8, 17},
+                      MissingPiece{"KovOrbTable8", "KovOrb", 8, 18},
+                      MissingPiece{"KovMatTable8", "KovMat", 8, 19},
+                      MissingPiece{"KovBizTable2", "KovBiz", 2, 20}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleTest, MissingServerTableLeavesItNullAndTheLaterOnesAsTheyWere) {
     load();
@@ -246,6 +259,7 @@ TEST_F(ModuleTest, StartWordTwoWithKernelUnboundStillBinds) {
 
 // The object-manager attachment over its two conditions and its refusal.
 struct Attachment {
+    const char* name;
     uint32_t actif;             // KovOmsActif's result
     uint16_t attachement_actif; // data field +144
     uint32_t debut;             // KovOmsDebutEnregistrement's result
@@ -269,14 +283,15 @@ TEST_P(AttachmentTest, AttachesOnlyWhenBothConditionsHold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Start, AttachmentTest,
-    ::testing::Values(Attachment{0, 0, 1, 1, {"KovOmsActif()"}},
-                      Attachment{1, 0, 1, 1, {"KovOmsActif()"}},
-                      Attachment{0, 1, 1, 1, {"KovOmsActif()"}},
-                      Attachment{0x10000, 1, 1, 1, {"KovOmsActif()"}},
-                      Attachment{1, 1, 0, 0,
+    ::testing::Values(Attachment{"NeitherCondition", 0, 0, 1, 1, {"KovOmsActif()"}},
+                      Attachment{"ManagerActiveOnly", 1, 0, 1, 1, {"KovOmsActif()"}},
+                      Attachment{"AttachmentAskedOnly", 0, 1, 1, 1, {"KovOmsActif()"}},
+                      Attachment{"ActiveOnlyInTheHighBits", 0x10000, 1, 1, 1, {"KovOmsActif()"}},
+                      Attachment{"RegistrationRefused", 1, 1, 0, 0,
                                  {"KovOmsActif()", R"(KovOmsDebutEnregistrement(u"KovBizSC"))"}},
-                      Attachment{1, 1, 0x10000, 0,
-                                 {"KovOmsActif()", R"(KovOmsDebutEnregistrement(u"KovBizSC"))"}}));
+                      Attachment{"RegistrationRefusedInTheLow16Bits", 1, 1, 0x10000, 0,
+                                 {"KovOmsActif()", R"(KovOmsDebutEnregistrement(u"KovBizSC"))"}}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleTest, AttachmentWithBothConditionsRegistersBetweenTheBrackets) {
     load(2);
@@ -294,6 +309,7 @@ TEST_F(ModuleTest, AttachmentWithBothConditionsRegistersBetweenTheBrackets) {
 
 // Class referencing at start and dereferencing at stop, by phase, mode and start word.
 struct Referencing {
+    const char* name;
     uint32_t start_word;
     int32_t phase;
     int32_t mode;
@@ -323,11 +339,14 @@ TEST_P(ReferencingTest, FollowsPhaseModeAndStartWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     StartAndStop, ReferencingTest,
-    ::testing::Values(Referencing{1, 3, 0, {R"(u"KovBiz", 1))"}, {}},
-                      Referencing{1, 4, 0, {}, {R"(u"KovBiz", 0))"}},
-                      Referencing{1, 1, 0, {}, {}}, Referencing{1, 2, 0, {}, {}},
-                      Referencing{1, 1, 6, {}, {}},
-                      Referencing{2, 3, 0, {}, {}}, Referencing{2, 4, 6, {}, {}}));
+    ::testing::Values(Referencing{"StartWord1Phase3", 1, 3, 0, {R"(u"KovBiz", 1))"}, {}},
+                      Referencing{"StartWord1Phase4", 1, 4, 0, {}, {R"(u"KovBiz", 0))"}},
+                      Referencing{"StartWord1Phase1", 1, 1, 0, {}, {}},
+                      Referencing{"StartWord1Phase2", 1, 2, 0, {}, {}},
+                      Referencing{"StartWord1Phase1Mode6", 1, 1, 6, {}, {}},
+                      Referencing{"StartWord2Phase3", 2, 3, 0, {}, {}},
+                      Referencing{"StartWord2Phase4Mode6", 2, 4, 6, {}, {}}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleTest, RefusedReferencingFailsTheStart) {
     for (uint32_t refusal : {0u, 0x10000u}) {

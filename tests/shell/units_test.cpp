@@ -2,6 +2,7 @@
 // class referencing, the object count and the program stop.
 #include <omniORB4/CORBA.h>
 
+#include "case_names.h"
 #include "module_fixture.h"
 #include "shell/marshallers.h"
 
@@ -170,6 +171,7 @@ TEST_F(UnitsTest, ObjectCountAndProgramStopOnceBound) {
 }
 
 struct ReferencingPhase {
+    const char* name;
     int32_t phase;
     uint32_t bridge_answer;
     uint32_t expected;
@@ -191,11 +193,13 @@ TEST_P(ReferencerClassesTest, ActsOnlyInPhase3) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, ReferencerClassesTest,
-                         ::testing::Values(ReferencingPhase{1, 0, 1, false},
-                                           ReferencingPhase{2, 0, 1, false},
-                                           ReferencingPhase{4, 0, 1, false},
-                                           ReferencingPhase{3, 1, 1, true},
-                                           ReferencingPhase{3, 0, 0, true},
-                                           ReferencingPhase{3, 0x10000, 0, true}));
+                         ::testing::Values(ReferencingPhase{"Phase1", 1, 0, 1, false},
+                                           ReferencingPhase{"Phase2", 2, 0, 1, false},
+                                           ReferencingPhase{"Phase4", 4, 0, 1, false},
+                                           ReferencingPhase{"Phase3Accepted", 3, 1, 1, true},
+                                           ReferencingPhase{"Phase3Refused", 3, 0, 0, true},
+                                           ReferencingPhase{"Phase3RefusedInTheLow16Bits", 3,
+                                                            0x10000, 0, true}),
+                         kov::testing::NamedAfterRow());
 
 }  // namespace

@@ -10,6 +10,8 @@
 // "Common-Cleaner"). So the tests create their JVM on a thread started just
 // before, as the java launcher does, and run it interpreted only (-Xint), where
 // Java code takes no such signals. Neither changes what the bridge does.
+// -XX:-UsePerfData: the JVM keeps no statistics file under /tmp, which a test
+// process that exits without destroying its JVM would leave behind.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -46,7 +48,7 @@ int run_tests_on_own_thread() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("JAVA_TOOL_OPTIONS", "-Xcheck:jni -Xint", 1);  // see above for -Xint
+    setenv("JAVA_TOOL_OPTIONS", "-Xcheck:jni -Xint -XX:-UsePerfData", 1);  // see above
     bool death_test_child = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strstr(argv[i], "gtest_internal_run_death_test") != nullptr) death_test_child = true;
