@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ g++-multilib python3
+  cmake make g++ g++-multilib python3 python3-pytest
   omniidl libomniorb4-dev:i386 libomnithread4-dev:i386 omniorb
   openjdk-17-jdk-headless:i386
   googletest

@@ -2,8 +2,7 @@
 // type and marshaller getters of the 45 business classes.
 #include "shell/interface_table.h"
 
-#include "KovBiz.hh"
-#include "shell/bindings.h"
+#include "shell/module_context.h"
 
 using namespace kov;
 
@@ -30,16 +29,11 @@ void fill_interface_table() {
     interface_table.Entrees[entry_index(24)] = reinterpret_cast<void*>(KovBizSCDetacher);
     interface_table.Entrees[entry_index(28)] = reinterpret_cast<void*>(KovBizSCAttacher);
     interface_table.Entrees[entry_index(84)] = reinterpret_cast<void*>(KovBizSCTrouverType);
-#define KOV_FILL_GETTERS(N, Name, table, creatable)                         \
-    interface_table.Classes[N - 1].KovType =                                \
-        reinterpret_cast<KovBizSCGetterFn>(KovBizSCKovType##N##_get);       \
-    interface_table.Classes[N - 1].MarshallerKovType = KovBizSCMarshallerKovType##N##_get;
-    KOV_FOR_EACH_CLASS(KOV_FILL_GETTERS)
-#undef KOV_FILL_GETTERS
-}
-
-KovTypeHandle registered_type(int type_number) {
-    return KovBizSCIntDonPro ? KovBizSCIntDonPro->KovBizSCTypeClasse[type_number - 1] : nullptr;
+    for (const registry::ClassEntry& entry : registry::kClasses) {
+        auto& getters = interface_table.Classes[entry.type_number - 1];
+        getters.KovType = reinterpret_cast<KovBizSCGetterFn>(entry.type_getter);
+        getters.MarshallerKovType = entry.marshaller_getter;
+    }
 }
 
 }  // namespace
@@ -95,18 +89,10 @@ KovTypeHandle KovBizSCTrouverType(KovOmsContexte ctx, KovClasseHandle classe, Ko
     for (int n = 1; n <= 45; ++n) {
         KovClasseHandle handle = shell::business_class(ctx, n);
         if (low16(call<oms::MemeClasse>(KovBizSCIntTrtKovOms, classe, handle)) != 0) {
-            KovTypeHandle type = registered_type(n);
+            KovTypeHandle type = registry::registered_type(n);
             if (out) *out = type;
             return type;
         }
     }
     return nullptr;
 }
-
-#define KOV_DEFINE_GETTERS(N, Name, table, creatable)                                   \
-    KovTypeHandle KovBizSCKovType##N##_get() { return registered_type(N); }           \
-    void* KovBizSCMarshallerKovType##N##_get() {                                        \
-        return static_cast<void*>(_tc_IKovBiz##Name);                                   \
-    }
-KOV_FOR_EACH_CLASS(KOV_DEFINE_GETTERS)
-#undef KOV_DEFINE_GETTERS

@@ -15,11 +15,6 @@ uint16_t KovBizSCAttacher();
 KovTypeHandle KovBizSCTrouverType(KovOmsContexte ctx, KovClasseHandle classe, KovTypeHandle* out);
 
 // The type and marshaller getters of the 45 business classes.
-#define KOV_DECLARE_GETTERS(N, Name, table, creatable) \
-    KovTypeHandle KovBizSCKovType##N##_get();          \
-    void* KovBizSCMarshallerKovType##N##_get();
-#include "class_list.h"
-KOV_FOR_EACH_CLASS(KOV_DECLARE_GETTERS)
-#undef KOV_DECLARE_GETTERS
+#include "servants/class_registry.h"
 
 #endif

@@ -1,7 +1,7 @@
 // Start entry, module descriptor, bind-data, start and stop.
 #include "shell/module.h"
 
-#include "shell/bindings.h"
+#include "shell/module_context.h"
 #include "shell/interface_table.h"
 #include "shell/units.h"
 

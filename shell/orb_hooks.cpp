@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 #include "shell/bootstrap/vm_bootstrap.h"
 #include "shell/module.h"
 #include "shell/units.h"

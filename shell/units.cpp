@@ -3,10 +3,9 @@
 
 #include <new>
 
-#include "class_list.h"
-#include "servant_factories.h"
-#include "servants/core/module_servant.h"
-#include "shell/bindings.h"
+#include "servants/class_registry.h"
+#include "servants/module_servant.h"
+#include "shell/module_context.h"
 #include "shell/marshallers.h"
 
 using namespace kov;
@@ -54,11 +53,7 @@ void fetch_marshallers() {
     }
 }
 
-const KovBizSCFabrique kFactories[45] = {
-#define KOV_FACTORY(N, factory) factory,
-    KOV_FOR_EACH_FACTORY(KOV_FACTORY)
-#undef KOV_FACTORY
-};
+static_assert(registry::kClassCount == 45, "the registry holds the 45 business classes");
 
 int32_t vtm_phase() { return KovBizSCIntDonKovVtm ? field<vtm::Phase>(KovBizSCIntDonKovVtm) : 0; }
 
@@ -69,11 +64,12 @@ int32_t vtm_phase() { return KovBizSCIntDonKovVtm ? field<vtm::Phase>(KovBizSCIn
 uint16_t KovBizSCInitialiser1() {
     if (shell::start_word() != 1) return 1;
     if (!KovBizSCIntTrtKovBiz || !KovBizSCIntTrtKovKrnSC || !KovBizSCIntDonPro) return 0;
-    for (int n = 1; n <= 45; ++n) {
+    for (const registry::ClassEntry& entry : registry::kClasses) {
+        const int n = entry.type_number;
         KovClasseHandle handle = shell::business_class(shell::global_context(), n);
         const KovMot registered = call<krnsc::EnregistrerClasse>(
             KovBizSCIntTrtKovKrnSC, &KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1], handle,
-            reinterpret_cast<void*>(kFactories[n - 1]));
+            reinterpret_cast<void*>(entry.factory));
         if (low16(registered) == 0) return 0;
     }
     return 1;

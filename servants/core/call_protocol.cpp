@@ -1,19 +1,12 @@
 #include "servants/core/call_protocol.h"
 
-#include "shell/interface_table.h"
+#include "servants/class_registry.h"
 
 namespace kov::protocol {
 
 namespace detail {
 namespace {
 
-// The module's own type getters, used while its interface table is not
-// published.
-using ModuleTypeGetter = KovTypeHandle (*)();
-#define KOV_TYPE_GETTER(N, Name, table, creatable) &KovBizSCKovType##N##_get,
-constexpr ModuleTypeGetter kModuleTypeGetters[] = {KOV_FOR_EACH_CLASS(KOV_TYPE_GETTER)};
-#undef KOV_TYPE_GETTER
-constexpr int kClassCount = sizeof kModuleTypeGetters / sizeof kModuleTypeGetters[0];
 constexpr int kKernelTypeCount = 24;
 
 }  // namespace
@@ -26,9 +19,11 @@ KovTypeHandle type_handle(ResultType result) {
             return reinterpret_cast<krnsc::TypeGetter>(
                 table_word(KovBizSCIntTrtKovKrnSC, krnsc::kov_type_offset(n)))();
         case ResultType::Module:
-            if (n < 1 || n > kClassCount) return nullptr;
+            if (n < 1 || n > registry::kClassCount) return nullptr;
+            // The published interface table's getter; before publication the
+            // module's own.
             if (KovBizSCIntTrtKovBizSC) return KovBizSCIntTrtKovBizSC->Classes[n - 1].KovType();
-            return kModuleTypeGetters[n - 1]();
+            return registry::kClasses[n - 1].type_getter();
         case ResultType::None:
             break;
     }

@@ -21,7 +21,7 @@
 
 #include "KovKrn.hh"
 #include "runtime/runtime_interface.h"
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 
 namespace kov::protocol {
 

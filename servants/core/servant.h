@@ -12,7 +12,7 @@
 #include "KovKrn.hh"
 #include "runtime/runtime_interface.h"
 #include "servants/core/call_protocol.h"
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 
 namespace kov::servants {
 

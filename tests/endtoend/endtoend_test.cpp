@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "KovBiz.hh"
-#include "class_list.h"
+#include "oracle/registry.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -115,21 +115,19 @@ TEST_F(EndToEndTest, ClientCreatesAnObjectSetsAndReadsAnAttributeAndTheHostStops
     EXPECT_EQ(stop_host(), 0);
 }
 
-// Every class with a creation operation, created by a client over IIOP: the
-// reference is of the class's own interface.
+// Every class with a creation operation, created by a client over IIOP through
+// the operation of that name: the reference is of the class's own interface.
 TEST_F(EndToEndTest, ClientCreatesAnObjectOfEveryCreatableClass) {
-    int created = 0;
-#define KOV_CREATE(N, Name, table, creatable) KOV_CREATE_##creatable(Name)
-#define KOV_CREATE_0(Name)
-#define KOV_CREATE_1(Name)                                                 \
-    {                                                                      \
-        CORBA::Object_var made = module_->Name##1();                       \
-        ASSERT_FALSE(CORBA::is_nil(made)) << #Name;                        \
-        EXPECT_TRUE(made->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;     \
-        ++created;                                                         \
+    for (const oracle::RegisteredClass& c : oracle::kRegistry) {
+        if (!c.creatable) continue;
+        CORBA::Request_var creation = module_->_request((std::string(c.name) + "1").c_str());
+        creation->set_return_type(CORBA::_tc_Object);
+        creation->invoke();
+        CORBA::Object_var made;
+        ASSERT_TRUE(creation->return_value() >>= CORBA::Any::to_object(made.out())) << c.name;
+        ASSERT_FALSE(CORBA::is_nil(made)) << c.name;
+        EXPECT_TRUE(made->_is_a(("IDL:IKovBiz" + std::string(c.name) + ":1.0").c_str())) << c.name;
     }
-    KOV_FOR_EACH_CLASS(KOV_CREATE)
-    EXPECT_EQ(created, 41);
     {
         IKovKrnTipo_var contract_class = module_->IContrato();
         EXPECT_FALSE(CORBA::is_nil(contract_class)) << "a class object is a reference";

@@ -1,6 +1,6 @@
 #include "probe_servants.h"
 
-#include "servant_factories.h"
+#include "servants/class_registry.h"
 #include "servants/core/call_protocol.h"
 #include "standin/crb/references.h"
 #include "standin/krnsc/kernel_values.h"

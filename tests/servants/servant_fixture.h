@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "class_list.h"
-#include "servant_factories.h"
 #include "servants/accounting_servants.h"
+#include "servants/class_registry.h"
 #include "servants/core/call_protocol.h"
 #include "servants/core_servants.h"
 #include "servants/documents_servants.h"
 #include "servants/parties_servants.h"
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 #include "standin/crb/references.h"
 #include "standin/krnsc/kernel_values.h"
 #include "standin/runtime.h"

@@ -7,6 +7,7 @@
 
 #include "case_names.h"
 #include "failing_allocation.h"
+#include "oracle/registry.h"
 #include "servant_fixture.h"
 
 namespace {
@@ -56,17 +57,17 @@ TEST_F(ServantObject, FactoryWritesNoTraceEvenWithTracingOn) {
 }
 
 TEST_F(ServantObject, EachOfTheFortyFiveFactoriesBuildsTheServantOfItsInterface) {
-    int n = 0;
-#define KOV_CHECK_FACTORY(N, Name, table, creatable)                                   \
-    {                                                                                    \
-        CORBA::Object_var reference = make_object(N);                                    \
-        EXPECT_TRUE(reference->_is_a("IDL:IKovBiz" #Name ":1.0")) << #Name;              \
-        EXPECT_NE(servant_of<CKovBiz##Name>(reference.in()), nullptr) << #Name;          \
-        EXPECT_EQ(designated(reference.in()), "ref#" + std::to_string(++n)) << #Name;    \
+    for (const oracle::RegisteredClass& c : oracle::kRegistry) {
+        CORBA::Object_var reference = make_object(c.type_number);  // object #N
+        const std::string interface = std::string("IKovBiz") + c.name;
+        EXPECT_TRUE(reference->_is_a(("IDL:" + interface + ":1.0").c_str())) << c.name;
+        PortableServer::ServantBase* servant =
+            standin::root_adapter()->reference_to_servant(reference.in());
+        ASSERT_NE(servant, nullptr) << c.name;
+        EXPECT_STREQ(servant->_mostDerivedRepoId(), ("IDL:" + interface + ":1.0").c_str());
+        servant->_remove_ref();
+        EXPECT_EQ(designated(reference.in()), "ref#" + std::to_string(c.type_number)) << c.name;
     }
-    KOV_FOR_EACH_CLASS(KOV_CHECK_FACTORY)
-#undef KOV_CHECK_FACTORY
-    EXPECT_EQ(n, 45);
 }
 
 // A runtime error anywhere in the factory's frame: code 13, nil, and the

@@ -1,8 +1,7 @@
 #include "standin_binding.h"
 
-#include "class_list.h"
-#include "servant_factories.h"
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
+#include "servants/class_registry.h"
 #include "shell/module.h"
 #include "standin/runtime.h"
 
@@ -15,10 +14,10 @@ void bind_module_to_standin() {
     KovBizSCIntTrtKovCrb = rt.module("KovCrb", 2).table.address();
     KovBizSCIntTrtKovKrnSC = rt.module("KovKrn", 8).table.address();
     KovBizSCIntTrtKovBiz = rt.module("KovBiz", 2).table.address();
-#define KOV_REGISTER(N, factory)                                                \
-    if (!KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1])                          \
-        KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1] = rt.type_registration(N); \
-    rt.factories[N] = reinterpret_cast<void*>(&factory);
-    KOV_FOR_EACH_FACTORY(KOV_REGISTER)
-#undef KOV_REGISTER
+    for (const kov::registry::ClassEntry& entry : kov::registry::kClasses) {
+        const int n = entry.type_number;
+        if (!KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1])
+            KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1] = rt.type_registration(n);
+        rt.factories[n] = reinterpret_cast<void*>(entry.factory);
+    }
 }

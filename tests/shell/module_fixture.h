@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 #include "shell/interface_table.h"
 #include "shell/module.h"
 #include "shell/units.h"

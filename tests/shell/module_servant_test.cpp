@@ -6,7 +6,7 @@
 #include "KovBiz.hh"
 #include "case_names.h"
 #include "module_fixture.h"
-#include "servants/core/module_servant.h"
+#include "servants/module_servant.h"
 #include "standin/krnsc/kernel_values.h"
 
 namespace {

@@ -59,3 +59,5 @@ COMMON_OPERATIONS = (
 OPERATOR_TRACE = {"Afectar": "=(%lx)", "Igual": "==(%lx)", "Diferente": "!=(%lx)"}
 # The own class table's slot of each operator.
 OPERATOR_SLOT = {"Afectar": 12, "Igual": 16, "Diferente": 20}
+# The class table's creation entry, which the module servant calls.
+CREATION_SLOT = 4

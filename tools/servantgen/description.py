@@ -1,54 +1,47 @@
-"""The class descriptions: loading, the model the emitters read, and the checks.
+"""The class descriptions: loading them, and the model the emitters read.
 
-A description file (servants/<folder>/classes.toml) holds:
+A description file (servants/<folder>/classes.toml) says only what cannot be
+derived. One [[class]] per business class:
 
-[[enumeration]]            an enumeration type of the IDL (no operation uses it)
-    name                   "ClaseContingente"
-    members                optional list of member names; the IDL prefixes each
-                           with the enumeration's name so that they do not clash
+    name           business class name ("IContrato")
+    type_number    its place in the registry, 1 to 45
+    class_table    byte offset of the class's table word in the business
+                   module's table
+    creatable      whether the module servant has a creation operation for it
+    parent         its direct base ("IObjetoNegocio"), or the list of its direct
+                   bases where it has two (["IDocumento", "ITransaccion"]);
+                   left out for a class with no base
+    attributes     the attributes the class declares itself, in IDL order, one
+                   inline table a line:
+        name       IDL name ("FechaFirma", "Contingente_PorPedazo_Cantidad")
+        type       IDL type: "unsigned short" (an enumeration), "boolean", "long",
+                   "double", or an interface ("IKovKrnFecha", "IKovBizIUsuario")
+        readonly   true for a read-only attribute (getter only)
+        setter, getter
+                   the attribute's slots in the class table, written out
+        offset     instead of slots: the byte offset of the field that the
+                   kernel's field access reads and writes (the amount)
+        case       a variant attribute's case number; its name is
+                   <discriminant>_<case name>_<field>
+    discriminants  the variant groups the class declares, one inline table each:
+        name       the discriminant ("Contingente")
+        setter, getter
+                   the discriminant's own pair, which follows the group's pairs
+        selector   the selector slot, after the class's last pair
 
-[[class]]                  one business class
-    name                   business class name ("IContrato")
-    type_number            1..45, the class's place in the registry
-    class_table            byte offset of the class's table word in the business
-                           module's table
-    creatable              whether the module servant has a creation operation
-    ancestors              the classes whose attribute blocks come before the
-                           class's own, base first (["IObjetoNegocio"]); each
-                           ancestor's own ancestors are the ones listed before it
+and, at the top of a file, `enumerations`: the names of the IDL's enumeration
+types (no operation uses them).
 
-[[class.attribute]]        one attribute the class itself declares, in IDL order
-    name                   IDL name ("FechaFirma", "Contingente_PorPedazo_Cantidad")
-    type                   IDL type: "unsigned short" (an enumeration), "boolean",
-                           "long", "double", or an interface ("IKovKrnFecha",
-                           "IKovBizIUsuario")
-    readonly               true for a read-only attribute (getter only)
-    setter, getter         slots of the attribute's pair in the class table,
-                           written out (getter = setter + 4)
-    type_getter            object attributes: "KovKrnSCKovType<N>_get" or
-                           "KovBizSCKovType<N>_get", the type of the result
-    field_offset           instead of slots: the byte offset of the field that the
-                           kernel's field access reads and writes (the amount)
-    variant                variant attributes: { discriminant = "Contingente",
-                           case = 1, case_name = "PorPedazo", field = "Cantidad" },
-                           the field name being what the trace shows
+Derived, never written: the chain of attribute blocks (each ancestor's block
+once, base first), the type getter of an object result (kernel type N for the
+kernel's interfaces, module type N for the module's own), a variant
+attribute's discriminant, case name and traced field name.
 
-[[class.discriminant]]     one variant group the class declares
-    name                   the discriminant ("Contingente")
-    setter, getter         the discriminant's pair, which follows the group's pairs
-    selector               the selector slot, after the class's last pair
-
-The checks refuse a description that breaks these rules, naming the row.
+The checks that refuse a description are in checks.py.
 """
-import re
 import tomllib
 from dataclasses import dataclass, field
 from typing import Optional
-
-from common_operations import COMMON_OPERATIONS
-
-CLASS_COUNT = 45
-FIRST_PAIR = 88  # setter slot of a class's first own attribute
 
 SCALAR_TYPES = ("unsigned short", "boolean", "long", "double")
 # The kernel's interfaces that business attributes and operations use, with the
@@ -65,30 +58,17 @@ KERNEL_TYPES = {
     "IKovKrnIColeccion": 20,
     "IKovKrnBoleano": 24,
 }
-# Kinds of field the kernel's field access reads and writes.
-FIELD_TYPES = ("unsigned short", "double")
+MODULE_INTERFACE_PREFIX = "IKovBiz"
 
-CLASS_KEYS = {"name", "type_number", "class_table", "creatable", "ancestors", "attribute",
-              "discriminant"}
-ATTRIBUTE_KEYS = {"name", "type", "readonly", "setter", "getter", "type_getter", "field_offset",
-                  "variant"}
-VARIANT_KEYS = {"discriminant", "case", "case_name", "field"}
+FILE_KEYS = {"enumerations", "class"}
+CLASS_KEYS = {"name", "type_number", "class_table", "creatable", "parent", "attributes",
+              "discriminants"}
+ATTRIBUTE_KEYS = {"name", "type", "readonly", "setter", "getter", "offset", "case"}
 DISCRIMINANT_KEYS = {"name", "setter", "getter", "selector"}
-ENUMERATION_KEYS = {"name", "members"}
-
-TYPE_GETTER = re.compile(r"^(KovKrnSC|KovBizSC)KovType(\d+)_get$")
 
 
 class DescriptionError(Exception):
     pass
-
-
-@dataclass
-class Variant:
-    discriminant: str
-    case: int
-    case_name: str
-    field: str
 
 
 @dataclass
@@ -98,9 +78,8 @@ class Attribute:
     readonly: bool
     setter: Optional[int]
     getter: Optional[int]
-    type_getter: Optional[tuple]  # ("KovKrnSC" or "KovBizSC", N)
-    field_offset: Optional[int]
-    variant: Optional[Variant]
+    offset: Optional[int]  # a field of the kernel's field access, instead of slots
+    case: Optional[int]  # a variant attribute's case number
     row: str  # where the row stands, for messages
 
     @property
@@ -108,8 +87,38 @@ class Attribute:
         return self.type not in SCALAR_TYPES
 
     @property
+    def is_field(self):
+        return self.offset is not None
+
+    @property
+    def is_variant(self):
+        return self.case is not None
+
+    @property
+    def variant_parts(self):
+        """(discriminant, case name, field) of a variant attribute's name."""
+        return tuple(self.name.split("_"))
+
+    @property
+    def discriminant(self):
+        return self.variant_parts[0]
+
+    @property
+    def case_name(self):
+        return self.variant_parts[1]
+
+    @property
     def trace_name(self):
-        return self.variant.field if self.variant else self.name
+        """A variant attribute is traced under its field's name alone."""
+        return self.variant_parts[2] if self.is_variant else self.name
+
+    @property
+    def pair(self):
+        """The setter slot of the attribute's pair (a read-only one has its
+        pair too, its setter unused); None for a field."""
+        if self.is_field:
+            return None
+        return self.setter if self.setter is not None else self.getter - 4
 
 
 @dataclass
@@ -120,6 +129,10 @@ class Discriminant:
     selector: int
     row: str
 
+    @property
+    def pair(self):
+        return self.setter
+
 
 @dataclass
 class BusinessClass:
@@ -127,11 +140,12 @@ class BusinessClass:
     type_number: int
     class_table: int
     creatable: bool
-    ancestors: list
+    parents: list  # names of the direct bases
     attributes: list
     discriminants: list
     source: str  # the description file
     subsystem: str  # the folder of the description file ("core")
+    row: str
 
     @property
     def interface(self):
@@ -147,38 +161,59 @@ class BusinessClass:
 
 
 @dataclass
-class Enumeration:
-    name: str
-    members: list
-    row: str
-
-
-@dataclass
 class Model:
     classes: list  # by type number
     enumerations: list
     subsystems: list  # (folder name, classes of that description file)
     by_name: dict = field(default_factory=dict)
 
+    def ancestors(self, cls):
+        """The classes whose blocks come before the class's own: every base,
+        after its own ancestors, base first, each once however many paths
+        reach it."""
+        order = []
+
+        def visit(c):
+            for name in c.parents:
+                base = self.by_name[name]
+                visit(base)
+                if base not in order:
+                    order.append(base)
+
+        visit(cls)
+        return order
+
     def blocks(self, cls):
-        """The attribute blocks of a class's interface, in IDL order: each
-        ancestor's own attributes, then the class's, with the declaring class."""
-        return [(self.by_name[a], self.by_name[a].attributes) for a in cls.ancestors] + [
-            (cls, cls.attributes)]
+        """The attribute blocks of a class's interface, in IDL order, each with
+        the class that declares it."""
+        return [(c, c.attributes) for c in self.ancestors(cls) + [cls]]
 
     def variant_groups(self, cls):
         """The variant groups an interface holds, declared or inherited:
         (declaring class, discriminant)."""
-        return [(declaring, d) for declaring, _ in self.blocks(cls)
-                for d in declaring.discriminants]
+        return [(declaring, d) for declaring, _ in self.blocks(cls) for d in declaring.discriminants]
+
+    def result_type(self, attribute):
+        """Where an object result's type handle comes from: ("kernel", N) or
+        ("module", N); None for a scalar."""
+        if not attribute.is_object:
+            return None
+        if attribute.type in KERNEL_TYPES:
+            return ("kernel", KERNEL_TYPES[attribute.type])
+        return ("module", self.by_name[attribute.type[len(MODULE_INTERFACE_PREFIX):]].type_number)
+
+    def declaring_discriminant(self, declaring, attribute):
+        return next(d for d in declaring.discriminants if d.name == attribute.discriminant)
 
 
 def interface_name(class_name):
-    return "IKovBiz" + class_name
+    return MODULE_INTERFACE_PREFIX + class_name
 
 
-def _refuse_unknown_keys(row, keys, allowed):
-    unknown = sorted(set(keys) - allowed)
+# ---------------------------------------------------------------- loading
+
+def _refuse_unknown_keys(row, data, allowed):
+    unknown = sorted(set(data) - allowed)
     if unknown:
         raise DescriptionError(f"{row}: unknown key(s) {', '.join(unknown)}")
 
@@ -189,203 +224,94 @@ def _require(row, data, keys):
             raise DescriptionError(f"{row}: missing '{key}'")
 
 
-def _integer(row, data, key):
+def _integer(row, data, key, minimum=0):
     value = data.get(key)
     if value is None:
         return None
-    if not isinstance(value, int) or isinstance(value, bool) or value < 0:
-        raise DescriptionError(f"{row}: '{key}' must be a non-negative integer")
+    if not isinstance(value, int) or isinstance(value, bool) or value < minimum:
+        raise DescriptionError(f"{row}: '{key}' must be an integer of at least {minimum}")
     return value
 
 
-def _load_attribute(row, data):
+def _text(row, data, key):
+    value = data.get(key)
+    if not isinstance(value, str) or not value:
+        raise DescriptionError(f"{row}: '{key}' must be a name")
+    return value
+
+
+def _load_attribute(class_row, index, data):
+    if not isinstance(data, dict):
+        raise DescriptionError(f"{class_row}, attribute #{index + 1}: must be an inline table")
+    row = f"{class_row}, attribute {data.get('name', '#' + str(index + 1))}"
     _refuse_unknown_keys(row, data, ATTRIBUTE_KEYS)
     _require(row, data, ("name", "type"))
-    variant = None
-    if "variant" in data:
-        v = data["variant"]
-        _refuse_unknown_keys(f"{row}, variant", v, VARIANT_KEYS)
-        _require(f"{row}, variant", v, VARIANT_KEYS)
-        variant = Variant(v["discriminant"], v["case"], v["case_name"], v["field"])
-    type_getter = None
-    if "type_getter" in data:
-        match = TYPE_GETTER.match(data["type_getter"])
-        if not match:
-            raise DescriptionError(
-                f"{row}: type_getter '{data['type_getter']}' is neither "
-                "KovKrnSCKovType<N>_get nor KovBizSCKovType<N>_get")
-        type_getter = (match.group(1), int(match.group(2)))
+    readonly = data.get("readonly", False)
+    if not isinstance(readonly, bool):
+        raise DescriptionError(f"{row}: 'readonly' must be true or false")
     return Attribute(
-        name=data["name"], type=data["type"], readonly=bool(data.get("readonly", False)),
+        name=_text(row, data, "name"), type=_text(row, data, "type"), readonly=readonly,
         setter=_integer(row, data, "setter"), getter=_integer(row, data, "getter"),
-        type_getter=type_getter, field_offset=_integer(row, data, "field_offset"),
-        variant=variant, row=row)
+        offset=_integer(row, data, "offset"), case=_integer(row, data, "case", minimum=1),
+        row=row)
 
 
-def _load_class(path, subsystem, data):
-    row = f"{path}: class {data.get('name', '?')}"
+def _load_discriminant(class_row, index, data):
+    if not isinstance(data, dict):
+        raise DescriptionError(f"{class_row}, discriminant #{index + 1}: must be an inline table")
+    row = f"{class_row}, discriminant {data.get('name', '#' + str(index + 1))}"
+    _refuse_unknown_keys(row, data, DISCRIMINANT_KEYS)
+    _require(row, data, DISCRIMINANT_KEYS)
+    return Discriminant(_text(row, data, "name"), _integer(row, data, "setter"),
+                        _integer(row, data, "getter"), _integer(row, data, "selector"), row)
+
+
+def _parents(row, value):
+    if value is None:
+        return []
+    names = [value] if isinstance(value, str) else value
+    if not isinstance(names, list) or not all(isinstance(n, str) and n for n in names):
+        raise DescriptionError(f"{row}: 'parent' must be a class name or a list of class names")
+    return list(names)
+
+
+def _load_class(source, subsystem, data):
+    row = f"{source}: class {data.get('name', '?')}"
     _refuse_unknown_keys(row, data, CLASS_KEYS)
-    _require(row, data, ("name", "type_number", "class_table", "creatable", "ancestors"))
-    attributes = [
-        _load_attribute(f"{row}, attribute {a.get('name', '#' + str(i + 1))}", a)
-        for i, a in enumerate(data.get("attribute", []))]
-    discriminants = []
-    for d in data.get("discriminant", []):
-        drow = f"{row}, discriminant {d.get('name', '?')}"
-        _refuse_unknown_keys(drow, d, DISCRIMINANT_KEYS)
-        _require(drow, d, DISCRIMINANT_KEYS)
-        discriminants.append(Discriminant(d["name"], _integer(drow, d, "setter"),
-                                          _integer(drow, d, "getter"),
-                                          _integer(drow, d, "selector"), drow))
+    _require(row, data, ("name", "type_number", "class_table", "creatable"))
+    if not isinstance(data["creatable"], bool):
+        raise DescriptionError(f"{row}: 'creatable' must be true or false")
     return BusinessClass(
-        name=data["name"], type_number=data["type_number"], class_table=data["class_table"],
-        creatable=bool(data["creatable"]), ancestors=list(data["ancestors"]),
-        attributes=attributes, discriminants=discriminants, source=str(path),
-        subsystem=subsystem)
+        name=_text(row, data, "name"), type_number=_integer(row, data, "type_number", minimum=1),
+        class_table=_integer(row, data, "class_table"), creatable=data["creatable"],
+        parents=_parents(row, data.get("parent")),
+        attributes=[_load_attribute(row, i, a) for i, a in enumerate(data.get("attributes", []))],
+        discriminants=[_load_discriminant(row, i, d)
+                       for i, d in enumerate(data.get("discriminants", []))],
+        source=source, subsystem=subsystem, row=row)
 
 
-def load(paths):
-    """Reads the description files and checks them; returns the Model."""
+def load_texts(files):
+    """Builds and checks the model from (source name, subsystem, TOML text)
+    triples."""
+    from checks import check  # the checks read the model this module defines
+
     classes, enumerations, subsystems = [], [], []
-    for path in paths:
-        subsystem = path.parent.name
-        with open(path, "rb") as f:
-            data = tomllib.load(f)
-        own = [_load_class(path, subsystem, c) for c in data.get("class", [])]
+    for source, subsystem, text in files:
+        try:
+            data = tomllib.loads(text)
+        except tomllib.TOMLDecodeError as e:
+            raise DescriptionError(f"{source}: {e}") from None
+        _refuse_unknown_keys(source, data, FILE_KEYS)
+        own = [_load_class(source, subsystem, c) for c in data.get("class", [])]
         classes += own
         subsystems.append((subsystem, own))
-        for e in data.get("enumeration", []):
-            erow = f"{path}: enumeration {e.get('name', '?')}"
-            _refuse_unknown_keys(erow, e, ENUMERATION_KEYS)
-            _require(erow, e, ("name",))
-            enumerations.append(Enumeration(e["name"], list(e.get("members", [])), erow))
+        names = data.get("enumerations", [])
+        if not isinstance(names, list) or not all(isinstance(n, str) and n for n in names):
+            raise DescriptionError(f"{source}: 'enumerations' must be a list of names")
+        enumerations += names
     classes.sort(key=lambda c: c.type_number)
-    model = Model(classes=classes, enumerations=enumerations, subsystems=subsystems,
-                  by_name={c.name: c for c in classes})
+    model = Model(classes=classes, enumerations=enumerations, subsystems=subsystems)
     check(model)
     return model
 
-
-# ---------------------------------------------------------------- checks
-
-def check(model):
-    numbers = [c.type_number for c in model.classes]
-    if numbers != list(range(1, CLASS_COUNT + 1)):
-        raise DescriptionError(f"type numbers must be exactly 1..{CLASS_COUNT}, got {numbers}")
-    if len(model.by_name) != len(model.classes):
-        raise DescriptionError("a class name is described twice")
-    tables = [c.class_table for c in model.classes]
-    if len(set(tables)) != len(tables):
-        raise DescriptionError("two classes share a class-table offset")
-    names = [e.name for e in model.enumerations]
-    if len(set(names)) != len(names):
-        raise DescriptionError("an enumeration is described twice")
-    for c in model.classes:
-        _check_ancestors(model, c)
-        for a in c.attributes:
-            _check_attribute(model, c, a)
-        _check_pairs(c)
-        _check_variant_groups(c)
-        _check_member_names(model, c)
-
-
-def _check_ancestors(model, c):
-    for i, name in enumerate(c.ancestors):
-        ancestor = model.by_name.get(name)
-        row = f"{c.source}: class {c.name}"
-        if ancestor is None:
-            raise DescriptionError(f"{row}: ancestor {name} is not a described class")
-        if ancestor is c:
-            raise DescriptionError(f"{row}: a class is not its own ancestor")
-        if ancestor.ancestors != c.ancestors[:i]:
-            raise DescriptionError(
-                f"{row}: ancestor {name} descends from {ancestor.ancestors}, "
-                f"which must be the ancestors listed before it ({c.ancestors[:i]})")
-
-
-def _check_attribute(model, c, a):
-    row = a.row
-    if a.type not in SCALAR_TYPES and a.type not in KERNEL_TYPES and not (
-            a.type.startswith("IKovBiz") and a.type[len("IKovBiz"):] in model.by_name):
-        raise DescriptionError(f"{row}: unknown type '{a.type}'")
-    if a.field_offset is not None:
-        if a.setter is not None or a.getter is not None:
-            raise DescriptionError(f"{row}: a field has no class-table slots")
-        if a.type not in FIELD_TYPES:
-            raise DescriptionError(f"{row}: the kernel's field access serves only {FIELD_TYPES}")
-        if a.variant or a.readonly:
-            raise DescriptionError(f"{row}: a field is read/write and not a variant")
-    else:
-        if a.getter is None or a.setter is None:
-            raise DescriptionError(f"{row}: needs both slots of its pair (setter and getter)")
-        _check_pair(row, a.setter, a.getter)
-    if a.is_object:
-        if a.type_getter is None:
-            raise DescriptionError(f"{row}: an object attribute needs its type_getter")
-        module, number = a.type_getter
-        expected = (("KovKrnSC", KERNEL_TYPES[a.type]) if a.type in KERNEL_TYPES else
-                    ("KovBizSC", model.by_name[a.type[len("IKovBiz"):]].type_number))
-        if (module, number) != expected:
-            raise DescriptionError(
-                f"{row}: type_getter {module}KovType{number}_get does not give {a.type} "
-                f"(that is {expected[0]}KovType{expected[1]}_get)")
-    elif a.type_getter is not None:
-        raise DescriptionError(f"{row}: a scalar attribute has no type_getter")
-    if a.variant:
-        v = a.variant
-        if v.discriminant not in [d.name for d in c.discriminants]:
-            raise DescriptionError(
-                f"{row}: discriminant {v.discriminant} is not declared by class {c.name}")
-        if not isinstance(v.case, int) or v.case < 1:
-            raise DescriptionError(f"{row}: the case number must be a positive integer")
-        expected_name = f"{v.discriminant}_{v.case_name}_{v.field}"
-        if a.name != expected_name:
-            raise DescriptionError(f"{row}: a variant attribute is named {expected_name}")
-
-
-def _check_pair(row, setter, getter):
-    if getter != setter + 4:
-        raise DescriptionError(f"{row}: getter +{getter} must be setter +{setter} + 4")
-    if setter < FIRST_PAIR or (setter - FIRST_PAIR) % 8 != 0:
-        raise DescriptionError(f"{row}: setter +{setter} is not a pair slot (88 + 8j)")
-
-
-def _check_pairs(c):
-    seen = {}
-    for item in c.attributes + c.discriminants:
-        if getattr(item, "field_offset", None) is not None:
-            continue
-        if item.setter in seen:
-            raise DescriptionError(f"{item.row}: pair +{item.setter} is already {seen[item.setter]}")
-        seen[item.setter] = item.name
-
-
-def _check_variant_groups(c):
-    pairs = [a.setter for a in c.attributes if a.setter is not None] + [
-        d.setter for d in c.discriminants]
-    for d in c.discriminants:
-        _check_pair(d.row, d.setter, d.getter)
-        group = sorted(a.setter for a in c.attributes
-                       if a.variant and a.variant.discriminant == d.name)
-        if not group:
-            raise DescriptionError(f"{d.row}: no variant attribute belongs to this group")
-        expected = list(range(d.setter - 8 * len(group), d.setter, 8))
-        if group != expected:
-            raise DescriptionError(
-                f"{d.row}: the group's pairs {group} must stand right before the "
-                f"discriminant's pair +{d.setter} (expected {expected})")
-        if d.selector != max(pairs) + 8:
-            raise DescriptionError(
-                f"{d.row}: selector +{d.selector} must follow the class's last pair "
-                f"+{max(pairs)} (+{max(pairs) + 8})")
-
-
-def _check_member_names(model, c):
-    # IDL names within an interface may not differ by case alone.
-    seen = {"objetkov": "ObjetKov", "escasode": "EsCasoDe"}
-    members = [(a.name, a.row) for _, block in model.blocks(c) for a in block] + [
-        (op.name, f"{c.source}: class {c.name}") for op in COMMON_OPERATIONS]
-    for name, row in members:
-        if name.lower() in seen:
-            raise DescriptionError(f"{row}: {name} clashes with {seen[name.lower()]}")
-        seen[name.lower()] = name

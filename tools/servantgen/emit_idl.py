@@ -1,7 +1,8 @@
-"""KovBiz.idl: every interface declared ahead, the enumerations, the 45 business
-interfaces and the module interface, all at file scope."""
+"""KovBiz.idl: every interface declared ahead (they name one another in
+cycles), the enumerations, the 45 business interfaces and the module
+interface IKovBiz, all at file scope. Business interfaces are flat: each
+repeats the blocks of its ancestors."""
 from common_operations import COMMON_OPERATIONS
-from module_interface import generate_module_interface
 
 
 def _type(idl_type, cls):
@@ -26,11 +27,21 @@ def business_interface(model, cls):
     return lines
 
 
-def enumeration(e):
-    # The members are prefixed with the type's name: enumerators live at file
-    # scope, where two enumerations could otherwise clash.
-    members = e.members or ["SinValor"]
-    return [f"enum {e.name} {{ " + ", ".join(f"{e.name}_{m}" for m in members) + " };"]
+def module_interface(model):
+    """IKovBiz: ObjetKov, one class attribute per class, one creation
+    operation per creatable class, then KovBiz()."""
+    lines = ["interface IKovBiz {", "  readonly attribute unsigned long long ObjetKov;"]
+    lines += [f"  readonly attribute IKovKrnTipo {c.name};" for c in model.classes]
+    lines += [f"  {c.interface} {c.name}1();" for c in model.classes if c.creatable]
+    lines += ["  IKovKrnModulo KovBiz();", "};"]
+    return lines
+
+
+def enumeration(name):
+    # No operation uses these types and their members are the runtime's; an
+    # IDL enumeration needs one member, prefixed with the type's name since
+    # enumerators live at file scope.
+    return [f"enum {name} {{ {name}_SinValor }};"]
 
 
 def emit(model):
@@ -45,13 +56,12 @@ def emit(model):
     ]
     lines += [f"interface {c.interface};" for c in model.classes]
     lines.append("")
-    for e in model.enumerations:
-        lines += enumeration(e)
+    for name in model.enumerations:
+        lines += enumeration(name)
     lines.append("")
     for c in model.classes:
         lines += business_interface(model, c)
         lines.append("")
-    lines += generate_module_interface(model)
-    lines.append("")
-    lines.append("#endif")
+    lines += module_interface(model)
+    lines += ["", "#endif"]
     return {"idl/KovBiz.idl": "\n".join(lines) + "\n"}

@@ -8,6 +8,7 @@ from common_operations import COMMON_OPERATIONS, OPERATOR_SLOT, OPERATOR_TRACE
 
 PROTOCOL = "kov::protocol"
 SERVANTS = "kov::servants"
+SELF = "self_reference()"
 
 # IDL scalar type -> (protocol kind, C++ type, trace format of a setter)
 SCALARS = {
@@ -36,19 +37,63 @@ def text(value):
     return f'u"{value}"'
 
 
-def result_type(a):
-    if not a.is_object:
+def result_type(model, a):
+    source = model.result_type(a)
+    if source is None:
         return "{}"
-    module, number = a.type_getter
-    return f"{PROTOCOL}::{'kernel_type' if module == 'KovKrnSC' else 'module_type'}({number})"
+    module, number = source
+    return f"{PROTOCOL}::{module}_type({number})"
 
 
-def variant_case(declaring, a):
-    if not a.variant:
+def variant_case(model, declaring, a):
+    if not a.is_variant:
         return "{}"
-    discriminant = next(d for d in declaring.discriminants if d.name == a.variant.discriminant)
-    return (f"{{{declaring.class_table}, {discriminant.selector}, {a.variant.case}, "
-            f"{text(a.variant.case_name)}}}")
+    selector = model.declaring_discriminant(declaring, a).selector
+    return f"{{{declaring.class_table}, {selector}, {a.case}, {text(a.case_name)}}}"
+
+
+def getter_text(cls, a):
+    return f"{cls.name}.{a.trace_name}()"
+
+
+def setter_text(cls, a):
+    return f"{cls.name}.{a.trace_name}({setter_format(a.type)})"
+
+
+def attribute_calls(model, cls, declaring, a):
+    """The protocol call of an attribute's getter and of its setter (None when
+    read-only), as the servant class `cls` makes them."""
+    k = kind(a.type)
+    if a.is_field:
+        getter = (f"{PROTOCOL}::read_field<{k}>({SELF}, "
+                  f"{{{text(getter_text(cls, a))}, {a.offset}}})")
+        setter = (f"{PROTOCOL}::write_field<{k}>({SELF}, "
+                  f"{{{text(setter_text(cls, a))}, {a.offset}}}, valor)")
+        return getter, setter
+    case = variant_case(model, declaring, a)
+    getter = (f"{PROTOCOL}::read<{k}>({SELF}, {{{text(getter_text(cls, a))}, "
+              f"{declaring.class_table}, {a.getter}, {result_type(model, a)}, {case}}})")
+    setter = None if a.readonly else (
+        f"{PROTOCOL}::write<{k}>({SELF}, {{{text(setter_text(cls, a))}, "
+        f"{declaring.class_table}, {a.setter}, {{}}, {case}}}, valor)")
+    return getter, setter
+
+
+def discriminant_call(cls, declaring, d):
+    """The discriminant setter: the enumeration setter protocol on the
+    declaring class's table, with no case check."""
+    return (f"{PROTOCOL}::write<{PROTOCOL}::Enumeration>({SELF}, "
+            f"{{{text(f'{cls.name}.{d.name}(%x)')}, {declaring.class_table}, {d.setter}}}, valor)")
+
+
+def operation_call(cls, op):
+    arguments = ", ".join([SELF] + [p.name for p in op.parameters])
+    if op.forwarded:
+        return f"{SERVANTS}::{op.name}({arguments})"
+    trace = text(f"-> {cls.name}.{OPERATOR_TRACE[op.name]}")
+    function = "assign" if op.name == "Afectar" else "compare"
+    return (f"{PROTOCOL}::{function}({SELF}, {{{trace}, {cls.class_table}, "
+            f"{OPERATOR_SLOT[op.name]}}}, otro)")
 
 
 def parameter_type(p, cls):
@@ -62,6 +107,10 @@ def result_cpp(op, cls):
     if op.result == "void":
         return "void"
     return cpp_type(cls.interface if op.result == "Self" else op.result)
+
+
+def parameters(op, cls):
+    return ", ".join(f"{parameter_type(p, cls)} {p.name}" for p in op.parameters)
 
 
 # ---------------------------------------------------------------- declarations
@@ -99,8 +148,7 @@ def declarations(model, cls):
             if not a.readonly:
                 lines.append(f"    void {a.name}({cpp_type(a.type)} valor) override;")
     for op in COMMON_OPERATIONS:
-        parameters = ", ".join(f"{parameter_type(p, cls)} {p.name}" for p in op.parameters)
-        lines.append(f"    {result_cpp(op, cls)} {op.name}({parameters}) override;")
+        lines.append(f"    {result_cpp(op, cls)} {op.name}({parameters(op, cls)}) override;")
     lines += [
         "",
         "private:",
@@ -116,80 +164,43 @@ def declarations(model, cls):
 
 # ---------------------------------------------------------------- definitions
 
-def attribute_methods(cls, declaring, a):
-    s, self_ = cls.servant, "self_reference()"
-    getter_text = text(f"{cls.name}.{a.trace_name}()")
-    setter_text = text(f"{cls.name}.{a.trace_name}({setter_format(a.type)})")
-    t = cpp_type(a.type)
-    if a.field_offset is not None:
-        lines = [f"{t} {s}::{a.name}() {{",
-                 f"    return {PROTOCOL}::read_field<{kind(a.type)}>({self_}, "
-                 f"{{{getter_text}, {a.field_offset}}});", "}"]
-        lines += [f"void {s}::{a.name}({t} valor) {{",
-                  f"    {PROTOCOL}::write_field<{kind(a.type)}>({self_}, "
-                  f"{{{setter_text}, {a.field_offset}}}, valor);", "}"]
-        return lines
-    case = variant_case(declaring, a)
-    lines = [f"{t} {s}::{a.name}() {{",
-             f"    return {PROTOCOL}::read<{kind(a.type)}>({self_}, {{{getter_text}, "
-             f"{declaring.class_table}, {a.getter}, {result_type(a)}, {case}}});", "}"]
-    if not a.readonly:
-        lines += [f"void {s}::{a.name}({t} valor) {{",
-                  f"    {PROTOCOL}::write<{kind(a.type)}>({self_}, {{{setter_text}, "
-                  f"{declaring.class_table}, {a.setter}, {{}}, {case}}}, valor);", "}"]
-    return lines
-
-
-def operation_method(cls, op):
-    s = cls.servant
-    parameters = ", ".join(f"{parameter_type(p, cls)} {p.name}" for p in op.parameters)
-    arguments = ", ".join(["self_reference()"] + [p.name for p in op.parameters])
-    head = f"{result_cpp(op, cls)} {s}::{op.name}({parameters}) {{"
-    ret = "" if op.result == "void" else "return "
-    if op.forwarded:
-        body = f"    {ret}{SERVANTS}::{op.name}({arguments});"
-    else:
-        trace = text(f"-> {cls.name}.{OPERATOR_TRACE[op.name]}")
-        function = "assign" if op.name == "Afectar" else "compare"
-        body = (f"    {ret}{PROTOCOL}::{function}(self_reference(), {{{trace}, {cls.class_table}, "
-                f"{OPERATOR_SLOT[op.name]}}}, otro);")
-    return [head, body, "}"]
+def method(head, call, returns):
+    return [f"{head} {{", f"    {'return ' if returns else ''}{call};", "}", ""]
 
 
 def definitions(model, cls):
-    s = cls.servant
+    s, i = cls.servant, cls.interface
     lines = [
         f"// ---------------------------------------------------------------- {s}",
         "",
         f"{s}::{s}() {{ {SERVANTS}::take_references(*this, fields_); }}",
-        "",
         f"{s}::~{s}() {{ {SERVANTS}::unregister_and_release(fields_); }}",
+        "",
+        # Defined out of line, so that the library exports them.
+        f"CORBA::Object_ptr {s}::ObjetCorba() const {{ return fields_.ObjetCorba; }}",
+        f"{i}_ptr {s}::ObjetInterface() const {{ return fields_.ObjetInterface; }}",
+        f"PortableServer::ServantBase* {s}::ObjetServant() const {{ return fields_.ObjetServant; }}",
+        f"KovVmValeur* {s}::AdresseObjetKov() {{ return &fields_.Cellule; }}",
         "",
     ]
     for declaring, d in model.variant_groups(cls):
-        lines += [f"void {s}::{d.name}(CORBA::UShort valor) {{",
-                  f"    {PROTOCOL}::write<{PROTOCOL}::Enumeration>(self_reference(), "
-                  f"{{{text(f'{cls.name}.{d.name}(%x)')}, {declaring.class_table}, {d.setter}}}, "
-                  "valor);", "}", ""]
-    # The accessors outside the IDL are defined out of line, so that they are
-    # exported from the library.
-    lines += [f"CORBA::Object_ptr {s}::ObjetCorba() const {{ return fields_.ObjetCorba; }}",
-              f"{cls.interface}_ptr {s}::ObjetInterface() const {{ return fields_.ObjetInterface; }}",
-              f"PortableServer::ServantBase* {s}::ObjetServant() const {{ return fields_.ObjetServant; }}",
-              f"KovVmValeur* {s}::AdresseObjetKov() {{ return &fields_.Cellule; }}", ""]
-    lines += [f"CORBA::ULongLong {s}::ObjetKov() {{ return {SERVANTS}::widen_with_sign("
-              "fields_.ObjetKov); }", "",
-              f"IKovKrnTipo_ptr {s}::EsCasoDe() {{ return {SERVANTS}::EsCasoDe(self_reference()); }}",
-              ""]
+        lines += method(f"void {s}::{d.name}(CORBA::UShort valor)",
+                        discriminant_call(cls, declaring, d), False)
+    lines += method(f"CORBA::ULongLong {s}::ObjetKov()",
+                    f"{SERVANTS}::widen_with_sign(fields_.ObjetKov)", True)
+    lines += method(f"IKovKrnTipo_ptr {s}::EsCasoDe()", f"{SERVANTS}::EsCasoDe({SELF})", True)
     for declaring, block in model.blocks(cls):
         for a in block:
-            lines += attribute_methods(cls, declaring, a)
-            lines.append("")
+            getter, setter = attribute_calls(model, cls, declaring, a)
+            t = cpp_type(a.type)
+            lines += method(f"{t} {s}::{a.name}()", getter, True)
+            if setter:
+                lines += method(f"void {s}::{a.name}({t} valor)", setter, False)
     for op in COMMON_OPERATIONS:
-        lines += operation_method(cls, op)
-        lines.append("")
-    lines += [f"CORBA::Object_ptr {cls.factory}(KovVmValeur* objet) {{",
-              f"    return {SERVANTS}::create_servant<{s}>(objet);", "}", ""]
+        lines += method(f"{result_cpp(op, cls)} {s}::{op.name}({parameters(op, cls)})",
+                        operation_call(cls, op), op.result != "void")
+    lines += method(f"CORBA::Object_ptr {cls.factory}(KovVmValeur* objet)",
+                    f"{SERVANTS}::create_servant<{s}>(objet)", True)
     return lines
 
 
@@ -206,19 +217,18 @@ def emit(model):
             '#include "servants/core/servant.h"',
             "",
         ]
-        for c in sorted(classes, key=lambda c: c.type_number):
-            header += declarations(model, c)
-        header += ["#endif", ""]
         source = [
             "// Generated from the class descriptions: do not edit.",
             f'#include "servants/{subsystem}_servants.h"',
             "",
-            '#include "servant_factories.h"',
+            '#include "servants/class_registry.h"',
             '#include "servants/core/call_protocol.h"',
             "",
         ]
         for c in sorted(classes, key=lambda c: c.type_number):
+            header += declarations(model, c)
             source += definitions(model, c)
+        header += ["#endif", ""]
         outputs[f"servants/{subsystem}_servants.h"] = "\n".join(header)
         outputs[f"servants/{subsystem}_servants.cc"] = "\n".join(source)
     return outputs

@@ -1,4 +1,4 @@
-#include "shell/bindings.h"
+#include "runtime/bindings.h"
 
 uint16_t KovBizSCNumeroModule;
 typkovvtmmachineinterface_1_1_0* KovBizSCMachineInterfaceKovVtm;
@@ -50,23 +50,3 @@ typkovbizscdonnees* KovBizSCIntDonKovBizSC;
 typkovbizscpro* KovBizSCIntDonPro;
 
 IntTrtKovBizSC_1_1_0* KovBizSCIntTrtKovBizSC;
-
-namespace kov::shell {
-
-uint32_t start_word() {
-    return KovBizSCIntDonKovBizSC ? KovBizSCIntDonKovBizSC->KovBizSCCompteurDemarrages : 0;
-}
-
-KovOmsContexte global_context() {
-    return KovBizSCIntDonKovOms
-               ? static_cast<char*>(KovBizSCIntDonKovOms) + kov::oms::ContexteGlobal
-               : nullptr;
-}
-
-KovClasseHandle business_class(KovOmsContexte ctx, int type_number) {
-    auto getter = reinterpret_cast<kov::biz::LireClasse>(
-        kov::table_word(KovBizSCIntTrtKovBiz, kov::biz::lire_classe_offset(type_number)));
-    return getter(ctx);
-}
-
-}  // namespace kov::shell

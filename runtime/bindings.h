@@ -1,8 +1,8 @@
 // The module's bindings to the runtime: one global per runtime table, data
 // block and machine interface, set by the start entry, bind-data and start,
 // and read by the shell and the servants.
-#ifndef KOV_SHELL_BINDINGS_H
-#define KOV_SHELL_BINDINGS_H
+#ifndef KOV_RUNTIME_BINDINGS_H
+#define KOV_RUNTIME_BINDINGS_H
 
 #include <cstdint>
 
@@ -66,18 +66,5 @@ extern typkovbizscpro* KovBizSCIntDonPro;
 
 // The module's interface table once published (or filled without a kernel).
 extern IntTrtKovBizSC_1_1_0* KovBizSCIntTrtKovBizSC;
-
-namespace kov::shell {
-
-// The start word: 0 while the module's first data segment is not allocated.
-uint32_t start_word();
-
-// The object manager's global context, used for module-level calls.
-KovOmsContexte global_context();
-
-// The business module's class handle of type number N (1 to 45).
-KovClasseHandle business_class(KovOmsContexte ctx, int type_number);
-
-}  // namespace kov::shell
 
 #endif
