@@ -203,7 +203,7 @@ template <size_t P>
 void install_pair(Runtime& rt) {
     constexpr layouts::Pair pair = layouts::kPairs[P];
     RuntimeTable& table = class_table_at(rt, pair.class_table);
-    table.set(pair.setter, Ecrire<P>);
+    if constexpr (pair.writable) table.set(pair.setter, Ecrire<P>);
     if constexpr (pair.holds == layouts::Holds::Object)
         table.set(pair.setter + 4, LireObjet<P>);
     else if constexpr (pair.holds == layouts::Holds::Double)

@@ -1,13 +1,18 @@
-// The stand-in's own list of the attribute pairs of the business class tables
-// it serves, written from what the business module offers and independent of
-// the module's class descriptions, so that a wrong slot shows as a wrong call.
+// The attribute pairs and variant selectors of the business class tables the
+// stand-in serves, laid out from the oracle tables (oracle/oracle.h), which are
+// written apart from the module's class descriptions: a wrong slot on the
+// module's side shows as a call to a trap.
 // Each pair: the class's table word offset, the setter slot (the getter is 4
-// further on), what the pair holds.
+// further on), what the pair holds, and whether its setter is served (a
+// read-only attribute's setter slot stays a trap).
 #ifndef KOV_STANDIN_BIZ_CLASS_LAYOUTS_H
 #define KOV_STANDIN_BIZ_CLASS_LAYOUTS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "oracle/oracle.h"
 
 namespace standin::layouts {
 
@@ -20,51 +25,76 @@ enum class Holds {
 };
 
 struct Pair {
-    uint32_t class_table;
-    uint32_t setter;
-    Holds holds;
+    uint32_t class_table = 0;
+    uint32_t setter = 0;
+    Holds holds = Holds::Object;
+    bool writable = true;
 };
-
-constexpr Pair kPairs[] = {
-    // IObjetoNegocio
-    {108, 88, Holds::Object},    // Identificacion
-    {108, 96, Holds::Object},    // VersionNegocio
-    {108, 104, Holds::Object},   // CreadoCerca
-    {108, 112, Holds::Object},   // CreadoDel
-    {108, 120, Holds::Object},   // ModificadoCerca
-    {108, 128, Holds::Object},   // Modifico
-    {108, 136, Holds::Byte},     // Estado
-    {108, 144, Holds::Object},   // Categoria
-    {108, 152, Holds::Object},   // Comentario
-    // IArticulo: the Contingente group stands by field: the count, the three
-    // dimensions, the three units, then the discriminant.
-    {164, 88, Holds::Object},         // Etiqueta
-    {164, 96, Holds::Long},           // Cantidad (PorPedazo)
-    {164, 104, Holds::Double},        // Dimension (PorElMetro)
-    {164, 112, Holds::Double},        // Dimension (PorPeso)
-    {164, 120, Holds::Double},        // Dimension (PorTiempoTranscurrido)
-    {164, 128, Holds::Byte},          // Unidad (PorElMetro)
-    {164, 136, Holds::Byte},          // Unidad (PorPeso)
-    {164, 144, Holds::Byte},          // Unidad (PorTiempoTranscurrido)
-    {164, 152, Holds::Discriminant},  // Contingente
-    // IMoratoria
-    {548, 88, Holds::Object},  // Responsable
-    {548, 96, Holds::Object},  // Credito
-    {548, 104, Holds::Byte},   // EsDiscutible
-    // IImpuestos
-    {648, 88, Holds::Double},  // Tarifa
-};
-constexpr size_t kPairCount = sizeof kPairs / sizeof kPairs[0];
 
 // Variant selectors: the class's table word offset and the selector's slot.
 struct Selector {
-    uint32_t class_table;
-    uint32_t slot;
+    uint32_t class_table = 0;
+    uint32_t slot = 0;
 };
-constexpr Selector kSelectors[] = {
-    {164, 160},  // IArticulo: Contingente
-};
-constexpr size_t kSelectorCount = sizeof kSelectors / sizeof kSelectors[0];
+
+namespace from_oracle {
+
+constexpr Holds holds(oracle::Type type) {
+    switch (type) {
+        case oracle::Type::Reference: return Holds::Object;
+        case oracle::Type::Long: return Holds::Long;
+        case oracle::Type::Double: return Holds::Double;
+        case oracle::Type::UShort:
+        case oracle::Type::Boolean: break;
+    }
+    return Holds::Byte;
+}
+
+// Fails to compile for a class the registry does not know.
+constexpr uint32_t class_table(const char* name) { return oracle::registered(name)->class_table; }
+
+constexpr std::size_t pair_count() {
+    std::size_t n = 0;
+    for (const oracle::Subsystem& s : oracle::kSubsystems) n += s.attributes.count + s.discriminants.count;
+    return n;
+}
+
+constexpr std::size_t selector_count() {
+    std::size_t n = 0;
+    for (const oracle::Subsystem& s : oracle::kSubsystems) n += s.discriminants.count;
+    return n;
+}
+
+constexpr std::array<Pair, pair_count()> pairs() {
+    std::array<Pair, pair_count()> out{};
+    std::size_t i = 0;
+    for (const oracle::Subsystem& s : oracle::kSubsystems) {
+        for (const oracle::Attribute& a : s.attributes) {
+            const bool writable = a.access == oracle::Access::ReadWrite;
+            out[i++] = {class_table(a.declared_by), writable ? a.setter : a.getter - 4,
+                        holds(a.type), writable};
+        }
+        for (const oracle::Discriminant& d : s.discriminants)
+            out[i++] = {class_table(d.declared_by), d.setter, Holds::Discriminant, true};
+    }
+    return out;
+}
+
+constexpr std::array<Selector, selector_count()> selectors() {
+    std::array<Selector, selector_count()> out{};
+    std::size_t i = 0;
+    for (const oracle::Subsystem& s : oracle::kSubsystems)
+        for (const oracle::Discriminant& d : s.discriminants)
+            out[i++] = {class_table(d.declared_by), d.selector};
+    return out;
+}
+
+}  // namespace from_oracle
+
+constexpr auto kPairs = from_oracle::pairs();
+constexpr std::size_t kPairCount = kPairs.size();
+constexpr auto kSelectors = from_oracle::selectors();
+constexpr std::size_t kSelectorCount = kSelectors.size();
 
 }  // namespace standin::layouts
 

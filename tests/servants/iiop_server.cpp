@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "probe_servants.h"
+#include "standin_control.h"
 #include "standin/crb/references.h"
 #include "standin_binding.h"
 

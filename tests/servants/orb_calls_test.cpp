@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <regex>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "KovBiz.hh"
 #include "orb_session.h"
 
 namespace {
@@ -28,7 +30,7 @@ protected:
         session_orb();
         control = open_session();
         ASSERT_FALSE(CORBA::is_nil(control));
-        object = control->NewBusinessObject();
+        object = business_object<IKovBizIObjetoNegocio>(1);
         control->SetTracing(true);
         control->ClearLog();
     }
@@ -48,6 +50,13 @@ protected:
         for (const std::string& line : log())
             if (line.rfind(prefix, 0) == 0) kept.push_back(line);
         return kept;
+    }
+
+    // A new runtime object of class N served by the module, typed.
+    template <class Interface>
+    typename Interface::_ptr_type business_object(short type_number) {
+        CORBA::Object_var reference = control->NewBusinessObject(type_number);
+        return Interface::_narrow(reference);
     }
 
     template <class Interface>
@@ -116,7 +125,7 @@ TEST_F(OrbCalls, RefusedConversionGivesNilAndCode1) {
 }
 
 TEST_F(OrbCalls, DoublesCrossUnchanged) {
-    ProtocolProbe_var taxes = control->NewProbe(44);
+    IKovBizIImpuestos_var taxes = business_object<IKovBizIImpuestos>(44);
     for (double value : {-0.5, std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity(),
                          std::numeric_limits<double>::quiet_NaN(), 12.5}) {
@@ -128,24 +137,34 @@ TEST_F(OrbCalls, DoublesCrossUnchanged) {
               R"~(KovCrbTracerDebut(ctx, u"IImpuestos.Tarifa(%lf)", -0.5))~");
 }
 
-TEST_F(OrbCalls, LongOfAVariantAndTheDiscriminantSetter) {
-    ProtocolProbe_var article = control->NewProbe(8);  // #2
-    article->Contingente(257);                          // case 1
-    article->Cantidad(-7);
-    EXPECT_EQ(article->Cantidad(), -7);
-    article->Contingente(4);
+TEST_F(OrbCalls, LongOfAVariantInAndOutOfItsCase) {
+    IKovBizIArticulo_var article = business_object<IKovBizIArticulo>(8);  // #2
+    control->SetDiscriminant(2, 1);                                        // case 1
+    article->Contingente_PorPedazo_Cantidad(-7);
+    EXPECT_EQ(article->Contingente_PorPedazo_Cantidad(), -7);
+    control->SetDiscriminant(2, 4);
     control->ClearLog();
-    EXPECT_EQ(article->Cantidad(), 0);  // out of its case
+    EXPECT_EQ(article->Contingente_PorPedazo_Cantidad(), 0);  // out of its case
     EXPECT_TRUE(matching("KovBizClasse164+100").empty());
     EXPECT_EQ(log().back(), "KovCrbSignalerErreur(ctx, 13)");
 }
 
-TEST_F(OrbCalls, TruthValue) {
-    ProtocolProbe_var moratorium = control->NewProbe(37);
-    moratorium->EsDiscutible(true);
-    EXPECT_TRUE(moratorium->EsDiscutible());
-    moratorium->EsDiscutible(false);
-    EXPECT_FALSE(moratorium->EsDiscutible());
+TEST_F(OrbCalls, TheAmountsFieldsCrossUnchanged) {
+    IKovBizTCantidad_var amount = business_object<IKovBizTCantidad>(45);
+    amount->Modernidad(300);
+    EXPECT_EQ(amount->Modernidad(), 44);
+    const double quiet_nan_with_payload = [] {
+        const uint64_t bits = 0x7FF8000000000123ull;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }();
+    for (double value : {-0.5, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), quiet_nan_with_payload}) {
+        amount->Cantidad(value);
+        const double back = amount->Cantidad();
+        EXPECT_EQ(std::memcmp(&back, &value, sizeof value), 0) << value;
+    }
 }
 
 TEST_F(OrbCalls, OutParametersOfEnumerarCaracteristicas) {

@@ -1,6 +1,6 @@
 // The serving process is this one: the ORB calls stay in the process.
 #include "orb_session.h"
-#include "probe_servants.h"
+#include "standin_control.h"
 #include "standin/crb/references.h"
 #include "standin_binding.h"
 

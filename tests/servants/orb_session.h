@@ -4,7 +4,7 @@
 #ifndef KOV_TESTS_SERVANTS_ORB_SESSION_H
 #define KOV_TESTS_SERVANTS_ORB_SESSION_H
 
-#include "probe.hh"
+#include "standin_control.hh"
 
 // The ORB of this process, on the loopback address only.
 CORBA::ORB_ptr session_orb();

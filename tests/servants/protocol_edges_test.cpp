@@ -19,14 +19,12 @@ using ProtocolEdge = ServantTest;
 
 // The article's group Contingente: selector +160 of the table at 164.
 const VariantCase kPorPedazo{164, 160, 1, u"PorPedazo"};
-const VariantCase kPorPeso{164, 160, 3, u"PorPeso"};
 
 TEST_F(ProtocolEdge, VariantGetterOutOfItsCaseEndsWithCode13AndNoSlotCall) {
     CORBA::Object_var self = make_object(8);
     object(1).data[33] = 2;  // the selector answers 2
     rt.log.clear();
-    const double value =
-        read<kov::protocol::Double>(self.in(), Access{u"IArticulo.Dimension()", 164, 116, {}, kPorPeso});
+    const double value = servant_of<CKovBizIArticulo>(self)->Contingente_PorPeso_Dimension();
     EXPECT_EQ(value, 0.0);
     EXPECT_EQ(calls(), (Calls{
                            "KovOmsContexteCourant()",
@@ -46,7 +44,8 @@ TEST_F(ProtocolEdge, VariantSetterOutOfItsCaseNeverConvertsItsArgument) {
     IKovKrnCaracter_var argument = kernel_value<IKovKrnCaracter>(standin::kCaracter, "x");  // #2
     object(1).data[33] = 4;
     rt.log.clear();
-    // An object attribute of case 1 (a row written for this test).
+    // An object attribute of case 1, a row written for this test: no core
+    // class has a variant attribute of an object type.
     write<kov::protocol::Object<IKovKrnCaracter>>(
         self.in(), Access{u"IArticulo.Texto(%lx)", 164, 88, {}, kPorPedazo}, argument.in());
     EXPECT_EQ(calls(), (Calls{
@@ -68,8 +67,7 @@ TEST_F(ProtocolEdge, SelectorAnswerDecidesTheCaseNotTheByte) {
     object(1).data[33] = 200;
     rt.script.queue("KovBizClasse164+160", 0x10003);  // 16-bit answer 3
     rt.log.clear();
-    write<kov::protocol::Enumeration>(self.in(), Access{u"IArticulo.Unidad(%x)", 164, 136, {}, kPorPeso},
-                                      261);
+    servant_of<CKovBizIArticulo>(self)->Contingente_PorPeso_Unidad(261);
     EXPECT_EQ(rt.log.matching("KovKrnVerifierVariante"),
               Calls{R"~(KovKrnVerifierVariante(ctx1, 3, 3, u"PorPeso"))~"});
     EXPECT_EQ(rt.log.matching("KovBizClasse164+136"), Calls{"KovBizClasse164+136(ctx1, #1, 5)"});
@@ -79,7 +77,7 @@ TEST_F(ProtocolEdge, DiscriminantSetterWritesTheLowByteWithNoCaseCheck) {
     CORBA::Object_var self = make_object(8);
     object(1).data[33] = 1;
     rt.log.clear();
-    write<kov::protocol::Enumeration>(self.in(), Access{u"IArticulo.Contingente(%x)", 164, 152}, 258);
+    servant_of<CKovBizIArticulo>(self)->Contingente(258);
     EXPECT_EQ(calls(), (Calls{
                            "KovOmsContexteCourant()",
                            R"~(KovCrbTracerDebut(ctx1, u"IArticulo.Contingente(%x)", 0x102))~",
@@ -108,51 +106,52 @@ TEST_F(ProtocolEdge, EnumerationGetterWidensTheLowByteOnly) {
     EXPECT_EQ(servant_of<CKovBizIObjetoNegocio>(reference)->Estado(), 255);
 }
 
+// No core class has a truth-value attribute: the protocol's truth-value kind
+// reads the one-byte pair of Estado.
 TEST_F(ProtocolEdge, TruthByteIsTheLowByteAndAnyNonZeroByteIsTrue) {
-    CORBA::Object_var self = make_object(37);
-    const Access getter{u"IMoratoria.EsDiscutible()", 548, 108};
-    rt.script.queue("KovBizClasse548+108", 0xFF00u);
+    CORBA::Object_var self = make_object(1);
+    const Access getter{u"IObjetoNegocio.Verdad()", 108, 140};
+    rt.script.queue("KovBizClasse108+140", 0xFF00u);
     EXPECT_FALSE(read<kov::protocol::Boolean>(self.in(), getter));
-    rt.script.queue("KovBizClasse548+108", 0x2u);
+    rt.script.queue("KovBizClasse108+140", 0x2u);
     EXPECT_TRUE(read<kov::protocol::Boolean>(self.in(), getter));
 }
 
 TEST_F(ProtocolEdge, DoublesTravelBitForBitBothWays) {
     CORBA::Object_var self = make_object(44);
-    const Access setter{u"IImpuestos.Tarifa(%lf)", 648, 88};
-    const Access getter{u"IImpuestos.Tarifa()", 648, 92};
+    auto* servant = servant_of<CKovBizIImpuestos>(self);
     for (double value : {-0.5, 12.5, std::numeric_limits<double>::infinity(),
                          -std::numeric_limits<double>::infinity(),
                          std::numeric_limits<double>::quiet_NaN(), -0.0}) {
-        write<kov::protocol::Double>(self.in(), setter, value);
+        servant->Tarifa(value);
         EXPECT_EQ(std::memcmp(pair(1, 648, 88).bytes, &value, 8), 0) << value;
-        const double back = read<kov::protocol::Double>(self.in(), getter);
+        const double back = servant->Tarifa();
         EXPECT_EQ(std::memcmp(&back, &value, 8), 0) << value;
     }
 }
 
 TEST_F(ProtocolEdge, InheritedAttributeUsesTheDeclaringTableAndTheServantsOwnName) {
-    CORBA::Object_var reference = make_object(37);
+    CORBA::Object_var reference = make_object(7);
     rt.log.clear();
-    servant_of<CKovBizIMoratoria>(reference)->Estado(3);
+    servant_of<CKovBizIUso>(reference)->Estado(3);
     EXPECT_EQ(rt.log.matching("KovCrbTracerDebut"),
-              Calls{R"~(KovCrbTracerDebut(ctx1, u"IMoratoria.Estado(%x)", 0x3))~"});
+              Calls{R"~(KovCrbTracerDebut(ctx1, u"IUso.Estado(%x)", 0x3))~"});
     EXPECT_EQ(rt.log.matching("KovBizClasse"), Calls{"KovBizClasse108+136(ctx1, #1, 3)"});
 }
 
 TEST_F(ProtocolEdge, AfectarAssignsThroughTheOwnTableThenBindsSelfAgain) {
-    CORBA::Object_var first = make_object(37);
-    CORBA::Object_var second = make_object(37);  // #2
-    IKovBizIMoratoria_var other = IKovBizIMoratoria::_narrow(second);
+    CORBA::Object_var first = make_object(7);
+    CORBA::Object_var second = make_object(7);  // #2
+    IKovBizIUso_var other = IKovBizIUso::_narrow(second);
     rt.log.clear();
-    servant_of<CKovBizIMoratoria>(first)->Afectar(other.in());
+    servant_of<CKovBizIUso>(first)->Afectar(other.in());
     EXPECT_EQ(calls(), (Calls{
                            "KovOmsContexteCourant()",
-                           R"~(KovCrbTracerDebut(ctx1, u"-> IMoratoria.=(%lx)", ref#2))~",
+                           R"~(KovCrbTracerDebut(ctx1, u"-> IUso.=(%lx)", ref#2))~",
                            "KovKrnEmpilerCadreErreur(ctx1)",
                            "KovCrbObjetVersValeur(out, ref#1)",
                            "KovCrbObjetVersValeur(out, ref#2)",
-                           "KovBizClasse548+12(ctx1, #1, #2)",
+                           "KovBizClasse152+12(ctx1, #1, #2)",
                            "KovCrbLierObjet(ref#1, #1)",
                            "KovKrnDepilerCadreErreur(ctx1)",
                            "KovCrbTracerFin(ctx1, 0)",
@@ -328,13 +327,10 @@ TEST_F(ProtocolEdge, IdentificacionIsReadOnlyAndReadsSlot92) {
 // double at offset 0, Modernidad the byte at offset 8.
 namespace {
 
-using kov::protocol::FieldAccess;
-
 TEST_F(ProtocolEdge, FieldSetterOfADoubleHandsTheKernelItsBitsAndATrailingZero) {
     CORBA::Object_var self = make_object(45);
     rt.log.clear();
-    kov::protocol::write_field<kov::protocol::Double>(self.in(), FieldAccess{u"TCantidad.Cantidad(%lf)", 0},
-                                                      -0.5);
+    servant_of<CKovBizTCantidad>(self)->Cantidad(-0.5);
     EXPECT_EQ(calls(), (Calls{
                            "KovOmsContexteCourant()",
                            R"~(KovCrbTracerDebut(ctx1, u"TCantidad.Cantidad(%lf)", -0.5))~",
@@ -353,8 +349,7 @@ TEST_F(ProtocolEdge, FieldGetterOfADoubleReturnsTheKernelsDouble) {
     const double stored = -std::numeric_limits<double>::infinity();
     std::memcpy(object(1).data, &stored, 8);
     rt.log.clear();
-    const double value = kov::protocol::read_field<kov::protocol::Double>(
-        self.in(), FieldAccess{u"TCantidad.Cantidad()", 0});
+    const double value = servant_of<CKovBizTCantidad>(self)->Cantidad();
     EXPECT_EQ(value, stored);
     EXPECT_EQ(rt.log.matching("KovKrnLireReel"), Calls{"KovKrnLireReel(ctx1, #1, 0)"});
 }
@@ -362,8 +357,7 @@ TEST_F(ProtocolEdge, FieldGetterOfADoubleReturnsTheKernelsDouble) {
 TEST_F(ProtocolEdge, FieldSetterOfAnEnumerationWritesTheLowByteAtItsOffset) {
     CORBA::Object_var self = make_object(45);
     rt.log.clear();
-    kov::protocol::write_field<kov::protocol::Enumeration>(
-        self.in(), FieldAccess{u"TCantidad.Modernidad(%x)", 8}, 300);
+    servant_of<CKovBizTCantidad>(self)->Modernidad(300);
     EXPECT_EQ(rt.log.matching("KovCrbTracerDebut"),
               Calls{R"~(KovCrbTracerDebut(ctx1, u"TCantidad.Modernidad(%x)", 0x12c))~"});
     EXPECT_EQ(rt.log.matching("KovKrnEcrireOctet"), Calls{"KovKrnEcrireOctet(ctx1, #1, 8, 44)"});
@@ -373,18 +367,14 @@ TEST_F(ProtocolEdge, FieldSetterOfAnEnumerationWritesTheLowByteAtItsOffset) {
 TEST_F(ProtocolEdge, FieldGetterOfAnEnumerationWidensTheKernelsByte) {
     CORBA::Object_var self = make_object(45);
     rt.script.queue("KovKrnLireOctet", 0x1F0);
-    EXPECT_EQ(kov::protocol::read_field<kov::protocol::Enumeration>(
-                  self.in(), FieldAccess{u"TCantidad.Modernidad()", 8}),
-              0xF0);
+    EXPECT_EQ(servant_of<CKovBizTCantidad>(self)->Modernidad(), 0xF0);
 }
 
 TEST_F(ProtocolEdge, FieldGetterUnwoundReturnsZeroAfterCode13) {
     CORBA::Object_var self = make_object(45);
     rt.raise_at("KovKrnLireReel");
     rt.log.clear();
-    EXPECT_EQ(kov::protocol::read_field<kov::protocol::Double>(self.in(),
-                                                                FieldAccess{u"TCantidad.Cantidad()", 0}),
-              0.0);
+    EXPECT_EQ(servant_of<CKovBizTCantidad>(self)->Cantidad(), 0.0);
     EXPECT_EQ(Calls(calls().end() - 3, calls().end()),
               (Calls{"KovKrnLireReel(ctx1, #1, 0)", "runtime error", "KovCrbSignalerErreur(ctx1, 13)"}));
 }

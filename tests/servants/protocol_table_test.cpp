@@ -5,13 +5,13 @@
 // Rows, with the values of the business classes' tables:
 //   object       IObjetoNegocio.VersionNegocio   table 108, get +100 / set +96, kernel type 2
 //   enumeration  IObjetoNegocio.Estado           table 108, get +140 / set +136
-//   boolean      IMoratoria.EsDiscutible         table 548, get +108 / set +104
 //   long         IArticulo.Contingente_PorPedazo_Cantidad
 //                                                table 164, get +100 / set +96, case 1
 //                                                "PorPedazo", selector +160
 //   double       IImpuestos.Tarifa               table 648, get +92 / set +88
-// The first two run through the generated servant of IObjetoNegocio; the
-// others, whose classes are not described yet, call the protocol directly.
+//   boolean      the protocol's truth-value kind on the one-byte pair of Estado
+// All but the last run through the generated servants. No core class has a
+// truth-value attribute, so that row calls the protocol itself.
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -22,7 +22,6 @@
 namespace {
 
 using kov::protocol::Access;
-using kov::protocol::VariantCase;
 
 enum class Path { Success, RuntimeError, RefusedConversion };
 
@@ -84,19 +83,19 @@ const Calls kEnumerationSetter = {
 };
 const Calls kBooleanGetter = {
     "KovOmsContexteCourant()",
-    R"~(KovCrbTracerDebut(ctx1, u"IMoratoria.EsDiscutible()", null))~",
+    R"~(KovCrbTracerDebut(ctx1, u"IObjetoNegocio.Verdad()", null))~",
     "KovKrnEmpilerCadreErreur(ctx1)",
     "KovCrbObjetVersValeur(out, ref#1)",
-    "KovBizClasse548+108(ctx1, #1)",
+    "KovBizClasse108+140(ctx1, #1)",
     "KovKrnDepilerCadreErreur(ctx1)",
     "KovCrbTracerFin(ctx1, 0)",
 };
 const Calls kBooleanSetter = {
     "KovOmsContexteCourant()",
-    R"~(KovCrbTracerDebut(ctx1, u"IMoratoria.EsDiscutible(%x)", 0x1))~",
+    R"~(KovCrbTracerDebut(ctx1, u"IObjetoNegocio.Verdad(%x)", 0x1))~",
     "KovKrnEmpilerCadreErreur(ctx1)",
     "KovCrbObjetVersValeur(out, ref#1)",
-    "KovBizClasse548+104(ctx1, #1, 1)",
+    "KovBizClasse108+136(ctx1, #1, 1)",
     "KovKrnDepilerCadreErreur(ctx1)",
     "KovCrbTracerFin(ctx1, 0)",
 };
@@ -143,10 +142,14 @@ const Calls kDoubleSetter = {
     "KovCrbTracerFin(ctx1, 0)",
 };
 
-const VariantCase kPorPedazo{164, 160, 1, u"PorPedazo"};
-
 CKovBizIObjetoNegocio* business_object(ServantTest& t, CORBA::Object_ptr self) {
     return t.servant_of<CKovBizIObjetoNegocio>(self);
+}
+CKovBizIArticulo* article(ServantTest& t, CORBA::Object_ptr self) {
+    return t.servant_of<CKovBizIArticulo>(self);
+}
+CKovBizIImpuestos* taxes(ServantTest& t, CORBA::Object_ptr self) {
+    return t.servant_of<CKovBizIImpuestos>(self);
 }
 
 void put_text_value(ServantTest&) {
@@ -183,35 +186,33 @@ const Row kRows[] = {
          return std::to_string(t.pair(1, 108, 136).bytes[0]);
      },
      kEnumerationSetter, "KovBizClasse108+136", "200", "0", false},
-    {"BooleanGetter", 37, [](ServantTest& t) { t.pair(1, 548, 104).bytes[0] = 1; },
+    {"BooleanGetter", 1, [](ServantTest& t) { t.pair(1, 108, 136).bytes[0] = 1; },
      [](ServantTest&, CORBA::Object_ptr self) {
          const bool value = kov::protocol::read<kov::protocol::Boolean>(
-             self, Access{u"IMoratoria.EsDiscutible()", 548, 108});
+             self, Access{u"IObjetoNegocio.Verdad()", 108, 140});
          return std::string(value ? "true" : "false");
      },
-     kBooleanGetter, "KovBizClasse548+108", "true", "false", false},
-    {"BooleanSetter", 37, [](ServantTest&) {},
+     kBooleanGetter, "KovBizClasse108+140", "true", "false", false},
+    {"BooleanSetter", 1, [](ServantTest&) {},
      [](ServantTest& t, CORBA::Object_ptr self) {
          kov::protocol::write<kov::protocol::Boolean>(
-             self, Access{u"IMoratoria.EsDiscutible(%x)", 548, 104}, true);
-         return std::to_string(t.pair(1, 548, 104).bytes[0]);
+             self, Access{u"IObjetoNegocio.Verdad(%x)", 108, 136}, true);
+         return std::to_string(t.pair(1, 108, 136).bytes[0]);
      },
-     kBooleanSetter, "KovBizClasse548+104", "1", "0", false},
+     kBooleanSetter, "KovBizClasse108+136", "1", "0", false},
     {"LongGetter", 8,
      [](ServantTest& t) {
          t.object(1).data[33] = 1;  // in case 1
          const int32_t minus_seven = -7;
          std::memcpy(t.pair(1, 164, 96).bytes, &minus_seven, 4);
      },
-     [](ServantTest&, CORBA::Object_ptr self) {
-         return std::to_string(kov::protocol::read<kov::protocol::Long>(
-             self, Access{u"IArticulo.Cantidad()", 164, 100, {}, kPorPedazo}));
+     [](ServantTest& t, CORBA::Object_ptr self) {
+         return std::to_string(article(t, self)->Contingente_PorPedazo_Cantidad());
      },
      kLongGetter, "KovBizClasse164+100", "-7", "0", false},
     {"LongSetter", 8, [](ServantTest& t) { t.object(1).data[33] = 1; },
      [](ServantTest& t, CORBA::Object_ptr self) {
-         kov::protocol::write<kov::protocol::Long>(
-             self, Access{u"IArticulo.Cantidad(%ld)", 164, 96, {}, kPorPedazo}, -7);
+         article(t, self)->Contingente_PorPedazo_Cantidad(-7);
          int32_t stored;
          std::memcpy(&stored, t.pair(1, 164, 96).bytes, 4);
          return std::to_string(stored);
@@ -222,15 +223,13 @@ const Row kRows[] = {
          const double rate = 12.5;
          std::memcpy(t.pair(1, 648, 88).bytes, &rate, 8);
      },
-     [](ServantTest&, CORBA::Object_ptr self) {
-         return standin::format_double(kov::protocol::read<kov::protocol::Double>(
-             self, Access{u"IImpuestos.Tarifa()", 648, 92}));
+     [](ServantTest& t, CORBA::Object_ptr self) {
+         return standin::format_double(taxes(t, self)->Tarifa());
      },
      kDoubleGetter, "KovBizClasse648+92", "12.5", "0", false},
     {"DoubleSetter", 44, [](ServantTest&) {},
      [](ServantTest& t, CORBA::Object_ptr self) {
-         kov::protocol::write<kov::protocol::Double>(self, Access{u"IImpuestos.Tarifa(%lf)", 648, 88},
-                                                     12.5);
+         taxes(t, self)->Tarifa(12.5);
          double stored;
          std::memcpy(&stored, t.pair(1, 648, 88).bytes, 8);
          return standin::format_double(stored);
