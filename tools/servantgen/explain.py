@@ -22,7 +22,7 @@ def _class(model, name):
 
 
 def _generated_in(cls):
-    return f"generated/servants/{cls.subsystem}_servants.cc, {cls.servant}"
+    return f"build/generated/servants/{cls.subsystem}_servants.cc, {cls.servant}"
 
 
 def _type_getter(model, a):
@@ -63,7 +63,7 @@ def _module_operation(model, member):
     if member == "KovBiz":
         return ["IKovBiz.KovBiz: the module's registration, entry trace only",
                 f"  call         {MODULE_OBJECT_CALL}",
-                "  served in    generated/servants/module_servant.cc, CKovBiz"]
+                "  served in    build/generated/servants/module_servant.cc, CKovBiz"]
     creation = member.endswith("1") and _class(model, member[:-1])
     cls = _class(model, member[:-1] if creation else member)
     if cls is None or (creation and not cls.creatable):
@@ -73,11 +73,11 @@ def _module_operation(model, member):
                 f"  class table  {cls.class_table}, creation entry +4",
                 f"  type getter  KovBizSCKovType{cls.type_number}_get ({cls.interface})",
                 f"  call         {creation_call(cls)}",
-                "  served in    generated/servants/module_servant.cc, CKovBiz"]
+                "  served in    build/generated/servants/module_servant.cc, CKovBiz"]
     return [f"IKovBiz.{member}: the class object of {cls.name} (type {cls.type_number}), "
             "entry trace only",
             f"  call         {class_object_call(cls)}",
-            "  served in    generated/servants/module_servant.cc, CKovBiz"]
+            "  served in    build/generated/servants/module_servant.cc, CKovBiz"]
 
 
 def explain(model, what):
