@@ -50,6 +50,29 @@ inline jvalue java_object(jobject value) {
 // exception pending (a JNI call with one pending is not allowed).
 inline bool usable(JNIEnv* env) { return env != nullptr && !env->ExceptionCheck(); }
 
+// JNI's argument-array call functions by result type, on an object and on a
+// class.
+template <typename Result>
+struct JniCall;
+
+#define KOV_JNI_CALL(Result, Name)                                       \
+    template <>                                                          \
+    struct JniCall<Result> {                                             \
+        static constexpr auto on_object = &JNIEnv::Call##Name##MethodA;       \
+        static constexpr auto on_class = &JNIEnv::CallStatic##Name##MethodA;  \
+    };
+KOV_JNI_CALL(jobject, Object)
+KOV_JNI_CALL(jboolean, Boolean)
+KOV_JNI_CALL(jbyte, Byte)
+KOV_JNI_CALL(jchar, Char)
+KOV_JNI_CALL(jshort, Short)
+KOV_JNI_CALL(jint, Int)
+KOV_JNI_CALL(jlong, Long)
+KOV_JNI_CALL(jfloat, Float)
+KOV_JNI_CALL(jdouble, Double)
+KOV_JNI_CALL(void, Void)
+#undef KOV_JNI_CALL
+
 class JavaSession {
 public:
     // Room for the local references of one step; a step that makes more runs
@@ -146,10 +169,7 @@ public:
     Result call_method(jobject object, const char* class_name, const char* name, const char* descriptor,
                        Arguments arguments = {}) {
         const jclass klass = instance_class(object, class_name);
-        if (klass == nullptr) {
-            refuse();
-            return Result{};
-        }
+        if (klass == nullptr) refuse();  // what follows is skipped and answers zero
         return call<Result>(object, method(klass, name, descriptor), arguments);
     }
 
@@ -163,36 +183,12 @@ public:
 
     template <typename Result>
     Result call(jobject object, jmethodID method, Arguments arguments = {}) {
-        const jvalue* a = arguments.begin();
-        return checked([&]() -> Result {
-            if constexpr (std::is_same_v<Result, jobject>) return env_->CallObjectMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jboolean>) return env_->CallBooleanMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jbyte>) return env_->CallByteMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jchar>) return env_->CallCharMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jshort>) return env_->CallShortMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jint>) return env_->CallIntMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jlong>) return env_->CallLongMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jfloat>) return env_->CallFloatMethodA(object, method, a);
-            else if constexpr (std::is_same_v<Result, jdouble>) return env_->CallDoubleMethodA(object, method, a);
-            else return env_->CallVoidMethodA(object, method, a);
-        });
+        return checked([&] { return (env_->*JniCall<Result>::on_object)(object, method, arguments.begin()); });
     }
 
     template <typename Result>
     Result call_static(jclass klass, jmethodID method, Arguments arguments = {}) {
-        const jvalue* a = arguments.begin();
-        return checked([&]() -> Result {
-            if constexpr (std::is_same_v<Result, jobject>) return env_->CallStaticObjectMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jboolean>) return env_->CallStaticBooleanMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jbyte>) return env_->CallStaticByteMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jchar>) return env_->CallStaticCharMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jshort>) return env_->CallStaticShortMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jint>) return env_->CallStaticIntMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jlong>) return env_->CallStaticLongMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jfloat>) return env_->CallStaticFloatMethodA(klass, method, a);
-            else if constexpr (std::is_same_v<Result, jdouble>) return env_->CallStaticDoubleMethodA(klass, method, a);
-            else return env_->CallStaticVoidMethodA(klass, method, a);
-        });
+        return checked([&] { return (env_->*JniCall<Result>::on_class)(klass, method, arguments.begin()); });
     }
 
     // Strings and arrays.
