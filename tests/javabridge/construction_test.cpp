@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ const std::vector<ConstructionRow> kConstructionRows = {
     {"kind -1 is refused", kind_of(-1), 0, 0, ""},
     {"kind 0x7FFFFFFF is refused", kind_of(0x7FFFFFFF), 0, 0, ""},
 };
+
+void PrintTo(const ConstructionRow& row, std::ostream* out) { *out << row.name; }
 
 bool calls_java(const ConstructionRow& row) { return !row.made.empty() && row.made != "null"; }
 
@@ -153,6 +156,8 @@ struct AllocationRow {
     std::string pending = "";  // the start of the exception Java leaves pending
 };
 
+void PrintTo(const AllocationRow& row, std::ostream* out) { *out << row.name; }
+
 bool made_something(const AllocationRow& row) { return row.made != kUntouched && row.made != kNull; }
 
 // The one-level kinds with their own element type and the bytes of one element.
@@ -210,7 +215,7 @@ std::string empty_list(const ListKind& list, long capacity) {
     return list.kind == EnuKovJavObjetJavaVector ? made + " capacity " + std::to_string(capacity) : made;
 }
 
-std::string type_name(long type) { return "type " + std::to_string(type); }
+std::string type_name(long type) { return type < 0 ? "type minus " + std::to_string(-type) : "type " + std::to_string(type); }
 
 std::vector<AllocationRow> allocation_rows() {
     std::vector<AllocationRow> rows;
@@ -218,7 +223,7 @@ std::vector<AllocationRow> allocation_rows() {
 
     for (const OneLevel& one : kOneLevel) {
         const std::string kind = one.java_name;
-        for (long type = 0; type <= 9; ++type) {
+        for (long type = -1; type <= 9; ++type) {
             const bool own = type == one.type;
             rows.push_back({kind + " of 10 elements with " + type_name(type), one.kind, {}, 1, 0, 9, type_of(type),
                             own ? one_level_of(one, 10) : kUntouched, ""});
@@ -242,7 +247,7 @@ std::vector<AllocationRow> allocation_rows() {
                     EnuKovJavObjetJavaIntBuffer, {}, 1, 0, (1L << 30) - 2, EnuKovVmTypeDeDonneeEntierLong, kNull,
                     "java.lang.OutOfMemoryError"});
 
-    for (long type = 0; type <= 9; ++type) {
+    for (long type = -1; type <= 9; ++type) {
         const bool allocates = type >= 1 && type <= 8;
         auto array = [&](long n) { return std::string(kArrayOf[type]) + "[] length " + std::to_string(n); };
         const std::string of = "Array with " + type_name(type);
@@ -269,9 +274,9 @@ std::vector<AllocationRow> allocation_rows() {
 
     for (const ListKind& list : kLists) {
         const std::string kind = list.java_name;
-        for (long type = 0; type <= 9; ++type) {
+        for (long type = -1; type <= 9; ++type) {
             rows.push_back({kind + " of size 5 with " + type_name(type), list.kind, {5}, 1, 0, 4, type_of(type),
-                            type <= 8 ? empty_list(list, 5) : kNull});
+                            type >= 0 && type <= 8 ? empty_list(list, 5) : kNull});
         }
         rows.push_back({kind + " of size 0", list.kind, {0}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine, empty_list(list, 0)});
         rows.push_back({kind + " of size 1", list.kind, {1}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine, empty_list(list, 1)});

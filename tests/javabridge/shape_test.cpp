@@ -5,6 +5,7 @@
 #include <jni.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct ClassifierRow {
     std::string name;  // the fixture object
     EnuKovJavObjetJava kind;
 };
+
+void PrintTo(const ClassifierRow& row, std::ostream* out) { *out << row.name; }
 
 const std::vector<ClassifierRow> kClassifierRows = {
     {"BigDecimal", EnuKovJavObjetJavaBigDecimal},
@@ -116,6 +119,8 @@ struct ShapeRow {
     EnuKovVmTypeDeDonnee element_type;
 };
 
+void PrintTo(const ShapeRow& row, std::ostream* out) { *out << row.name; }
+
 constexpr EnuKovJavObjetJava kObject = EnuKovJavObjetJavaObject;
 constexpr EnuKovVmTypeDeDonnee kUndetermined = EnuKovVmTypeDeDonneeIndetermine;
 
@@ -196,6 +201,12 @@ const std::vector<ShapeRow> kShapeRows = {
      kUndetermined},
     {"IntBuffer in Vectors at depth 2", "Vector of Vectors of IntBuffers", EnuKovJavObjetJavaVector, {0, 1}, 2, 1, 4,
      EnuKovJavObjetJavaInt, EnuKovVmTypeDeDonneeEntierLong},
+    {"IntBuffer in a LinkedList", "LinkedList holding an IntBuffer of 5", EnuKovJavObjetJavaLinkedList, {0}, 1, 1, 4,
+     EnuKovJavObjetJavaInt, EnuKovVmTypeDeDonneeEntierLong},
+    {"Stack in a Vector", "Vector holding a Stack of 3", EnuKovJavObjetJavaVector, {0}, 1, 1, 2, kObject,
+     kUndetermined},
+    {"LinkedList in a Stack", "Stack holding a LinkedList of 4", EnuKovJavObjetJavaStack, {0}, 1, 1, 3, kObject,
+     kUndetermined},
     {"ArrayList in an Object array", "Object array holding an ArrayList of 2", EnuKovJavObjetJavaArray, {0}, 1, 1, 1,
      kObject, kUndetermined},
     {"IntBuffer in a list", "ArrayList of mixed elements", EnuKovJavObjetJavaArrayList, {1}, 1, 1, 4,
