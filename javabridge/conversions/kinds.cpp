@@ -169,11 +169,8 @@ EnuKovJavObjetJava classify(JavaSession& java, jobject object) {
     return java.ok() ? kind : EnuKovJavObjetJavaInconnu;
 }
 
-bool is_of_kind(JavaSession& java, jobject object, EnuKovJavObjetJava kind) {
-    if (object == nullptr) return false;
-    if (kind == EnuKovJavObjetJavaArray) return has_array_class_name(java, object);
-    const char* class_name = class_of_kind(kind);
-    return class_name != nullptr && java.is_instance(object, class_name);
+bool is_java_array(JavaSession& java, jobject object) {
+    return object != nullptr && has_array_class_name(java, object);
 }
 
 }  // namespace kovjavnat::conversions

@@ -69,9 +69,9 @@ bool fits_in_memory(int64_t count, uint32_t bytes_per_element);
 // failure (which fails the session).
 EnuKovJavObjetJava classify(JavaSession& java, jobject object);
 
-// Whether `object` can be taken as the given kind: a Java array for Array,
-// an instance of the kind's class otherwise. False for null.
-bool is_of_kind(JavaSession& java, jobject object, EnuKovJavObjetJava kind);
+// Whether `object` is a Java array, of any element type: its class name
+// begins with "[". False for null, with no Java call.
+bool is_java_array(JavaSession& java, jobject object);
 
 }  // namespace kovjavnat::conversions
 

@@ -30,7 +30,7 @@ struct Level {
 // is not one.
 jint container_count(JavaSession& java, EnuKovJavObjetJava kind, jobject container) {
     if (kind != EnuKovJavObjetJavaArray) return java.call_method<jint>(container, list_class(kind), "size", "()I");
-    if (!is_of_kind(java, container, kind)) {
+    if (!is_java_array(java, container)) {
         java.refuse();
         return 0;
     }

@@ -215,7 +215,9 @@ std::string empty_list(const ListKind& list, long capacity) {
     return list.kind == EnuKovJavObjetJavaVector ? made + " capacity " + std::to_string(capacity) : made;
 }
 
-std::string type_name(long type) { return type < 0 ? "type minus " + std::to_string(-type) : "type " + std::to_string(type); }
+std::string type_name(long type) {
+    return type < 0 ? "type minus " + std::to_string(-type) : "type " + std::to_string(type);
+}
 
 std::vector<AllocationRow> allocation_rows() {
     std::vector<AllocationRow> rows;
@@ -228,7 +230,8 @@ std::vector<AllocationRow> allocation_rows() {
             rows.push_back({kind + " of 10 elements with " + type_name(type), one.kind, {}, 1, 0, 9, type_of(type),
                             own ? one_level_of(one, 10) : kUntouched, ""});
         }
-        rows.push_back({kind + " upper bound 0 has one element", one.kind, {}, 1, 0, 0, one.type, one_level_of(one, 1)});
+        rows.push_back(
+            {kind + " upper bound 0 has one element", one.kind, {}, 1, 0, 0, one.type, one_level_of(one, 1)});
         rows.push_back({kind + " of a million elements", one.kind, {}, 1, 0, kMillion - 1, one.type,
                         one_level_of(one, kMillion)});
         rows.push_back({kind + " lower bound 1 is refused", one.kind, {}, 1, 1, 9, one.type, kUntouched});
@@ -294,15 +297,14 @@ std::vector<AllocationRow> allocation_rows() {
     const EnuKovJavObjetJava kContainers[] = {EnuKovJavObjetJavaArray, EnuKovJavObjetJavaArrayList,
                                               EnuKovJavObjetJavaLinkedList, EnuKovJavObjetJavaVector,
                                               EnuKovJavObjetJavaStack};
+    constexpr EnuKovVmTypeDeDonnee kAny = EnuKovVmTypeDeDonneeIndetermine;
     for (const EnuKovJavObjetJava kind : kContainers) {
         const std::string name = "kind " + std::to_string(kind);
-        rows.push_back({name + " lower bound 1 is refused", kind, {5}, 1, 1, 9, EnuKovVmTypeDeDonneeIndetermine, kNull});
-        rows.push_back({name + " upper bound -1 is refused", kind, {5}, 1, 0, -1, EnuKovVmTypeDeDonneeIndetermine,
-                        kNull});
-        rows.push_back({name + " of 0 levels is refused", kind, {5}, 0, 0, 9, EnuKovVmTypeDeDonneeIndetermine, kNull});
-        rows.push_back({name + " of -1 levels is refused", kind, {5}, -1, 0, 9, EnuKovVmTypeDeDonneeIndetermine, kNull});
-        rows.push_back({name + " of 2 levels is not built", kind, {5, 5}, 2, 0, 9, EnuKovVmTypeDeDonneeIndetermine,
-                        kNull});
+        rows.push_back({name + " lower bound 1 is refused", kind, {5}, 1, 1, 9, kAny, kNull});
+        rows.push_back({name + " upper bound -1 is refused", kind, {5}, 1, 0, -1, kAny, kNull});
+        rows.push_back({name + " of 0 levels is refused", kind, {5}, 0, 0, 9, kAny, kNull});
+        rows.push_back({name + " of -1 levels is refused", kind, {5}, -1, 0, 9, kAny, kNull});
+        rows.push_back({name + " of 2 levels is not built", kind, {5, 5}, 2, 0, 9, kAny, kNull});
     }
 
     // Kinds that are not containers of the runtime's arrays.
