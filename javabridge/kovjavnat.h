@@ -98,6 +98,27 @@ enum EnuKovVmTypeDeDonnee : int32_t {
 };
 static_assert(sizeof(EnuKovJavObjetJava) == 4 && sizeof(EnuKovVmTypeDeDonnee) == 4, "32-bit enumerations");
 
+// The runtime's date record: seven signed 32-bit fields carrying exactly what
+// java.util.Date's component accessors give and its six-integer constructor
+// takes (year counted from 1900, month from 0). `Jour` is the day of the month.
+struct typkovvmdate {
+    int32_t Jour;      // +0
+    int32_t Mois;      // +4
+    int32_t Annee;     // +8
+    int32_t Heures;    // +12
+    int32_t Minutes;   // +16
+    int32_t Secondes;  // +20
+    int32_t Reserve;   // +24, 0 when the bridge writes the record
+};
+static_assert(sizeof(typkovvmdate) == 28, "seven 32-bit fields");
+static_assert(offsetof(typkovvmdate, Jour) == 0, "");
+static_assert(offsetof(typkovvmdate, Mois) == 4, "");
+static_assert(offsetof(typkovvmdate, Annee) == 8, "");
+static_assert(offsetof(typkovvmdate, Heures) == 12, "");
+static_assert(offsetof(typkovvmdate, Minutes) == 16, "");
+static_assert(offsetof(typkovvmdate, Secondes) == 20, "");
+static_assert(offsetof(typkovvmdate, Reserve) == 24, "");
+
 struct typkovjavnatdescripteur;
 
 extern "C" {
@@ -241,7 +262,16 @@ KOVJAVNAT_EXPORT void KovJavNatSetByteArrayRegion(void* env, void* array, long s
 KOVJAVNAT_EXPORT void KovJavNatSetCharArrayRegion(void* env, void* array, long start, long count,
                                                   const unsigned short* elements);
 
-// Conversions between runtime values and Java objects.
+// Conversions between runtime values and Java objects. Each returns a 16-bit
+// truth value and refuses a null environment, a null object, output or needed
+// index path, and a Java exception pending on entry, with 0. A Java exception
+// raised during a conversion stops it with 0 and is left pending for the
+// caller. Each runs inside a local frame of its own: what it delivers is a
+// local reference of the caller's frame, and nothing else is left behind.
+//
+// An index path is an array of 32-bit indexes; the depth (16 bits) counts the
+// indexes still to follow: 0 concerns the object itself, d > 0 the element
+// selected by the first index, d levels down.
 KOVJAVNAT_EXPORT unsigned short KovJavNatConstruireObjetJava(void* env, EnuKovJavObjetJava kind, void* out);
 KOVJAVNAT_EXPORT unsigned short KovJavNatAllouerUnTableau(void* env, EnuKovJavObjetJava kind, void** out, long* sizes,
                                                           short levels, long lower_bound, long upper_bound,
@@ -255,6 +285,11 @@ KOVJAVNAT_EXPORT unsigned short KovJavNatLireObjetJava(void* env, EnuKovJavObjet
 KOVJAVNAT_EXPORT unsigned short KovJavNatEcrireObjetJava(void* env, EnuKovVmTypeDeDonnee type, void* value,
                                                          EnuKovJavObjetJava kind, void* target, long* path,
                                                          short depth);
+
+// The classifier: the kind of a Java object, found from its class (0 when it
+// is none of the known kinds). Used by the shape query; not in the function
+// table.
+KOVJAVNAT_EXPORT EnuKovJavObjetJava KovJavNatDeterminerObjetJava(void* env, void* object);
 
 // The function table, in the runtime's order (index, operation). The
 // runtime reads it by index: word i at byte offset 4 x i.

@@ -103,19 +103,42 @@ TEST_F(BadInput, EnvironmentOperationsWithoutEnvironmentGiveZero) {
     KovJavNatFatalError(nullptr, "no environment: returns");
 }
 
-TEST_F(BadInput, ConversionOperationsAreNotBuiltYetAndFail) {
+TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
+    void* not_an_object = reinterpret_cast<void*>(0x10);  // never dereferenced
+    void* untouched = reinterpret_cast<void*>(0x5A5A5A5A);
     long path[1] = {0};
-    short out16 = 0;
-    long lower = 0, upper = 0;
-    EnuKovJavObjetJava kind = EnuKovJavObjetJavaInconnu;
+    long sizes[1] = {5};
+    short out16 = 0x55;
+    long lower = 7, upper = 7;
+    EnuKovJavObjetJava kind = EnuKovJavObjetJavaStack;
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeDate;
+    long long value = 0x1122334455667788LL;
+    void* reference = untouched;
+
+    EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value));
+    EXPECT_EQ(0x1122334455667788LL, value);
+    EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, &reference));
+    EXPECT_EQ(untouched, reference);
+    EXPECT_EQ(0, KovJavNatAllouerUnTableau(nullptr, EnuKovJavObjetJavaIntBuffer, &reference, sizes, 1, 0, 4,
+                                           EnuKovVmTypeDeDonneeEntierLong));
+    EXPECT_EQ(untouched, reference);
+    EXPECT_EQ(EnuKovJavObjetJavaInconnu, KovJavNatDeterminerObjetJava(nullptr, not_an_object));
+
+    // The shape query clears its outputs first.
+    EXPECT_EQ(0, KovJavNatEstUnTableau(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, path, 1, &out16, &lower,
+                                       &upper, &kind, &type));
+    EXPECT_EQ(0, out16);
+    EXPECT_EQ(0, lower);
+    EXPECT_EQ(0, upper);
+    EXPECT_EQ(EnuKovJavObjetJavaInconnu, kind);
+    EXPECT_EQ(EnuKovVmTypeDeDonneeInconnu, type);
+}
+
+// Reading and writing are not built yet.
+TEST_F(BadInput, ReadingAndWritingAreNotBuiltYetAndFail) {
+    long path[1] = {0};
     EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
     long long value = 0;
-    void* reference = nullptr;
-    EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value));
-    EXPECT_EQ(0, KovJavNatAllouerUnTableau(nullptr, EnuKovJavObjetJavaArrayList, &reference, path, 1, 0, 0,
-                                           EnuKovVmTypeDeDonneeEntierLong));
-    EXPECT_EQ(0, KovJavNatEstUnTableau(nullptr, EnuKovJavObjetJavaArrayList, nullptr, path, 0, &out16, &lower, &upper,
-                                       &kind, &type));
     EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value, path, 0, &type, &value));
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &value, EnuKovJavObjetJavaLong,
                                           &value, path, 0));

@@ -1,0 +1,254 @@
+// The thin layer every conversion talks to Java through. A conversion opens
+// one `JavaSession` on the caller's environment; the session refuses a null
+// environment or a Java exception already pending, and runs the conversion
+// inside a local frame of its own, so that the classes, method results and
+// intermediate objects it makes are all released when it ends and only the
+// object it delivers survives, as a reference of the caller's frame.
+//
+// Every call that reaches Java goes through here and is followed by the same
+// check: the first pending exception (or a lookup that finds nothing, or an
+// object of the wrong class) fails the session, and from then on every call is
+// skipped and answers zero, so that a conversion reads as its steps and tests
+// `ok()` where it needs a value. The exception is left pending for the caller.
+//
+// Classes are looked up by JNI name at each call, nothing is cached; methods
+// with the exact descriptors the conversions give; calls go through the
+// argument-array functions. An instance method of a given class is called only
+// on an object that `IsInstanceOf` says belongs to it (never on null).
+#ifndef KOV_JAVABRIDGE_CONVERSIONS_JAVA_SESSION_H
+#define KOV_JAVABRIDGE_CONVERSIONS_JAVA_SESSION_H
+
+#include <jni.h>
+
+#include <initializer_list>
+#include <type_traits>
+
+namespace kovjavnat::conversions {
+
+// The argument array of one call.
+using Arguments = std::initializer_list<jvalue>;
+
+inline jvalue java_int(jint value) {
+    jvalue argument{};
+    argument.i = value;
+    return argument;
+}
+
+inline jvalue java_double(jdouble value) {
+    jvalue argument{};
+    argument.d = value;
+    return argument;
+}
+
+inline jvalue java_object(jobject value) {
+    jvalue argument{};
+    argument.l = value;
+    return argument;
+}
+
+// Whether the environment can take a conversion: not null, and no Java
+// exception pending (a JNI call with one pending is not allowed).
+inline bool usable(JNIEnv* env) { return env != nullptr && !env->ExceptionCheck(); }
+
+// JNI's argument-array call functions by result type, on an object and on a
+// class.
+template <typename Result>
+struct JniCall;
+
+#define KOV_JNI_CALL(Result, Name)                                       \
+    template <>                                                          \
+    struct JniCall<Result> {                                             \
+        static constexpr auto on_object = &JNIEnv::Call##Name##MethodA;       \
+        static constexpr auto on_class = &JNIEnv::CallStatic##Name##MethodA;  \
+    };
+KOV_JNI_CALL(jobject, Object)
+KOV_JNI_CALL(jboolean, Boolean)
+KOV_JNI_CALL(jbyte, Byte)
+KOV_JNI_CALL(jchar, Char)
+KOV_JNI_CALL(jshort, Short)
+KOV_JNI_CALL(jint, Int)
+KOV_JNI_CALL(jlong, Long)
+KOV_JNI_CALL(jfloat, Float)
+KOV_JNI_CALL(jdouble, Double)
+KOV_JNI_CALL(void, Void)
+#undef KOV_JNI_CALL
+
+class JavaSession {
+public:
+    // Room for the local references of one step; a step that makes more runs
+    // in a frame of its own (`in_own_frame`).
+    static constexpr jint kFrameCapacity = 64;
+
+    explicit JavaSession(void* env) : env_(static_cast<JNIEnv*>(env)) {
+        if (!usable(env_)) return;
+        open_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;
+        failed_ = !open_;  // a refused frame leaves OutOfMemoryError pending
+    }
+    ~JavaSession() {
+        if (open_) env_->PopLocalFrame(nullptr);
+    }
+    JavaSession(const JavaSession&) = delete;
+    JavaSession& operator=(const JavaSession&) = delete;
+
+    // True while the session is open and nothing has failed.
+    bool ok() const { return open_ && !failed_; }
+
+    // Fails the session without a Java exception (an argument or object that
+    // the conversion refuses).
+    void refuse() { failed_ = true; }
+
+    // Ends the session, keeping `result` as a reference of the caller's frame;
+    // null when the session failed.
+    jobject deliver(jobject result) {
+        if (!open_) return nullptr;
+        open_ = false;
+        return env_->PopLocalFrame(failed_ ? nullptr : result);
+    }
+
+    // Runs `step` (returning a jobject) in a local frame of its own and keeps
+    // only the object it returns, so that a loop leaves nothing behind.
+    template <typename Step>
+    jobject in_own_frame(Step step) {
+        if (!ok()) return nullptr;
+        if (env_->PushLocalFrame(kFrameCapacity) != JNI_OK) {
+            failed_ = true;
+            return nullptr;
+        }
+        const jobject kept = step();
+        return env_->PopLocalFrame(ok() ? kept : nullptr);
+    }
+
+    // Releases a local reference made in this session's frame.
+    void drop(jobject reference) {
+        if (open_ && reference != nullptr) env_->DeleteLocalRef(reference);
+    }
+
+    // Lookups. A null answer fails the session with JNI's exception.
+    jclass find_class(const char* name) {
+        return found(checked([&] { return env_->FindClass(name); }));
+    }
+    jmethodID method(jclass klass, const char* name, const char* descriptor) {
+        return found(checked([&] { return env_->GetMethodID(klass, name, descriptor); }));
+    }
+    jmethodID static_method(jclass klass, const char* name, const char* descriptor) {
+        return found(checked([&] { return env_->GetStaticMethodID(klass, name, descriptor); }));
+    }
+
+    jclass class_of(jobject object) {
+        return found(checked([&] { return env_->GetObjectClass(object); }));
+    }
+
+    // Whether `object` belongs to the class named `class_name`: false for
+    // null, with no Java call.
+    bool is_instance(jobject object, const char* class_name) { return instance_class(object, class_name) != nullptr; }
+
+    bool is_same(jobject a, jobject b) {
+        return checked([&] { return env_->IsSameObject(a, b); }) == JNI_TRUE;
+    }
+
+    // The class named `class_name` when `object` belongs to it; otherwise
+    // null, with no Java call for a null object.
+    jclass instance_class(jobject object, const char* class_name) {
+        if (object == nullptr || !ok()) return nullptr;
+        const jclass klass = find_class(class_name);
+        if (klass == nullptr) return nullptr;
+        return checked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE ? klass : nullptr;
+    }
+
+    // A new object through the constructor of the given descriptor.
+    jobject construct(const char* class_name, const char* descriptor, Arguments arguments = {}) {
+        const jclass klass = find_class(class_name);
+        const jmethodID constructor = method(klass, "<init>", descriptor);
+        return checked([&] { return env_->NewObjectA(klass, constructor, arguments.begin()); });
+    }
+
+    // An instance method of the class named `class_name`, called on `object`
+    // once it is known to belong to that class; the session is refused when it
+    // does not.
+    template <typename Result>
+    Result call_method(jobject object, const char* class_name, const char* name, const char* descriptor,
+                       Arguments arguments = {}) {
+        const jclass klass = instance_class(object, class_name);
+        if (klass == nullptr) refuse();  // what follows is skipped and answers zero
+        return call<Result>(object, method(klass, name, descriptor), arguments);
+    }
+
+    // A static method of the class named `class_name`.
+    template <typename Result>
+    Result call_static_method(const char* class_name, const char* name, const char* descriptor,
+                              Arguments arguments = {}) {
+        const jclass klass = find_class(class_name);
+        return call_static<Result>(klass, static_method(klass, name, descriptor), arguments);
+    }
+
+    template <typename Result>
+    Result call(jobject object, jmethodID method, Arguments arguments = {}) {
+        return checked([&] { return (env_->*JniCall<Result>::on_object)(object, method, arguments.begin()); });
+    }
+
+    template <typename Result>
+    Result call_static(jclass klass, jmethodID method, Arguments arguments = {}) {
+        return checked([&] { return (env_->*JniCall<Result>::on_class)(klass, method, arguments.begin()); });
+    }
+
+    // Strings and arrays.
+    jstring new_string(const jchar* units, jsize count) {
+        return checked([&] { return env_->NewString(units, count); });
+    }
+    jsize string_length(jstring string) {
+        return checked([&] { return env_->GetStringLength(string); });
+    }
+    void string_region(jstring string, jsize start, jsize count, jchar* units) {
+        checked([&] { env_->GetStringRegion(string, start, count, units); });
+    }
+    jobjectArray new_object_array(jsize length, jclass element_class) {
+        return checked([&] { return env_->NewObjectArray(length, element_class, nullptr); });
+    }
+    // A Java call of the caller's choosing on the raw environment (for JNI's
+    // own array constructors), under the same check.
+    template <typename Call>
+    auto run(Call call) {
+        return checked([&] { return call(env_); });
+    }
+
+private:
+    // Runs one JNI call unless the session has already failed, then stops the
+    // session at a pending exception.
+    template <typename Call>
+    auto checked(Call call) -> decltype(call()) {
+        using Result = decltype(call());
+        if (!ok()) {
+            if constexpr (std::is_void_v<Result>) {
+                return;
+            } else {
+                return Result{};
+            }
+        }
+        if constexpr (std::is_void_v<Result>) {
+            call();
+            if (env_->ExceptionCheck()) failed_ = true;
+        } else {
+            Result result = call();
+            if (env_->ExceptionCheck()) {
+                failed_ = true;
+                return Result{};
+            }
+            return result;
+        }
+    }
+
+    // A lookup's answer: null fails the session.
+    template <typename Handle>
+    Handle found(Handle handle) {
+        if (handle == nullptr) failed_ = true;
+        return handle;
+    }
+
+    JNIEnv* env_;
+    bool open_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace kovjavnat::conversions
+
+#endif

@@ -1,0 +1,87 @@
+// A JNI environment to hand the bridge in place of the thread's own: it passes
+// every call on to the thread's real environment and keeps a log of the calls,
+// so that a test sees whether and how the bridge reached Java, and it can make
+// Java fail on cue: after the n-th call of a JNI function it raises a Java
+// exception, as if the Java code called had thrown it. A JNI function the spy
+// does not pass on is a trap that names its slot and aborts.
+//
+// It also keeps the account of local references that JNI's rules give: each
+// call that answers a new local reference adds one to the innermost local
+// frame, DeleteLocalRef takes one away, PushLocalFrame opens a frame of the
+// given capacity and PopLocalFrame closes it, its result counting in the frame
+// below. So a test sees how many references the bridge left in its caller's
+// frame, and whether any frame ever held more than its capacity.
+//
+// One spy at a time, on the thread that made it.
+#ifndef KOV_TESTS_JAVABRIDGE_JNI_SPY_H
+#define KOV_TESTS_JAVABRIDGE_JNI_SPY_H
+
+#include <jni.h>
+
+#include <climits>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kov::testing {
+
+class JniSpy {
+public:
+    explicit JniSpy(void* real_env);
+    ~JniSpy();
+    JniSpy(const JniSpy&) = delete;
+    JniSpy& operator=(const JniSpy&) = delete;
+
+    // The environment to hand the bridge.
+    void* env();
+
+    // The calls passed on so far, in order: the JNI function's name followed by
+    // its text arguments ("FindClass java/util/Vector", "GetMethodID size ()I").
+    const std::vector<std::string>& calls() const { return calls_; }
+    size_t count(const std::string& function) const;
+    void forget_calls() { calls_.clear(); }
+
+    // Whether calls() keeps the calls (on by default; long loops turn it off).
+    void keep_calls(bool keep) { keep_calls_ = keep; }
+
+    // After the n-th call (from 1) of `function` from now on, raise a
+    // java.lang.IllegalStateException with the message "raised by the spy".
+    void raise_after(const std::string& function, size_t nth);
+
+    // Local references made through the spy and still live in the frame that
+    // was current when the spy was made (negative: more deleted than made).
+    long references_left() const { return frames_.front().live; }
+    // Local frames opened through the spy and not closed yet.
+    size_t frames_open() const { return frames_.size() - 1; }
+    // Each time a frame held more references than its capacity, what was made.
+    const std::vector<std::string>& capacity_exceeded() const { return capacity_exceeded_; }
+
+    // Called by the forwarding functions.
+    void before(const char* function, std::string arguments);
+    void after(const char* function);
+    void reference_made(const char* function);
+    void reference_deleted();
+    void frame_pushed(jint capacity);
+    void frame_popped(bool result_kept);
+    void capacity_ensured(jint capacity);
+    JNIEnv* real() const { return real_; }
+
+private:
+    struct Frame {
+        long capacity;
+        long live;
+    };
+
+    JNIEnv* real_;
+    JNIEnv spy_env_;
+    bool keep_calls_ = true;
+    std::vector<std::string> calls_;
+    std::string raise_function_;
+    size_t raise_countdown_ = 0;
+    std::vector<Frame> frames_;  // the caller's frame first, its capacity unknown
+    std::vector<std::string> capacity_exceeded_;
+};
+
+}  // namespace kov::testing
+
+#endif
