@@ -109,8 +109,15 @@ public:
     // only the object it returns, so that a loop leaves nothing behind.
     template <typename Step>
     jobject in_own_frame(Step step) {
+        return in_own_frame(kFrameCapacity, step);
+    }
+
+    // The same with room for `capacity` references, for a step that keeps
+    // many (one per level of a path).
+    template <typename Step>
+    jobject in_own_frame(jint capacity, Step step) {
         if (!ok()) return nullptr;
-        if (env_->PushLocalFrame(kFrameCapacity) != JNI_OK) {
+        if (env_->PushLocalFrame(capacity) != JNI_OK) {
             failed_ = true;
             return nullptr;
         }
@@ -201,8 +208,44 @@ public:
     void string_region(jstring string, jsize start, jsize count, jchar* units) {
         checked([&] { env_->GetStringRegion(string, start, count, units); });
     }
+    jstring new_string_utf(const char* text) {
+        return checked([&] { return env_->NewStringUTF(text); });
+    }
     jobjectArray new_object_array(jsize length, jclass element_class) {
         return checked([&] { return env_->NewObjectArray(length, element_class, nullptr); });
+    }
+    jsize array_length(jarray array) {
+        return checked([&] { return env_->GetArrayLength(array); });
+    }
+    void byte_region(jbyteArray array, jsize start, jsize count, void* into) {
+        checked([&] { env_->GetByteArrayRegion(array, start, count, static_cast<jbyte*>(into)); });
+    }
+    // A new Java byte array holding `count` bytes from `from`.
+    jbyteArray new_byte_array(jsize count, const void* from) {
+        const jbyteArray array = checked([&] { return env_->NewByteArray(count); });
+        if (count > 0) checked([&] { env_->SetByteArrayRegion(array, 0, count, static_cast<const jbyte*>(from)); });
+        return ok() ? array : nullptr;
+    }
+    // A new Java char array holding `count` UTF-16 units from `from`.
+    jcharArray new_char_array(jsize count, const jchar* from) {
+        const jcharArray array = checked([&] { return env_->NewCharArray(count); });
+        if (count > 0) checked([&] { env_->SetCharArrayRegion(array, 0, count, from); });
+        return ok() ? array : nullptr;
+    }
+    // Runs `use` on the units of a char array, then releases them unchanged,
+    // also when Java failed in between (JNI allows the release with an
+    // exception pending).
+    template <typename Use>
+    void with_char_elements(jcharArray array, Use use) {
+        if (!ok()) return;
+        jchar* const units = env_->GetCharArrayElements(array, nullptr);
+        if (env_->ExceptionCheck()) failed_ = true;
+        if (units == nullptr) {
+            failed_ = true;
+            return;
+        }
+        if (!failed_) use(static_cast<const jchar*>(units));
+        env_->ReleaseCharArrayElements(array, units, JNI_ABORT);
     }
     // A Java call of the caller's choosing on the raw environment (for JNI's
     // own array constructors), under the same check.

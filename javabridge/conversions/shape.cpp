@@ -4,6 +4,7 @@
 // an empty container's upper bound is -1.
 #include <jni.h>
 
+#include "javabridge/conversions/containers.h"
 #include "javabridge/conversions/java_session.h"
 #include "javabridge/conversions/kinds.h"
 #include "javabridge/kovjavnat.h"
@@ -25,27 +26,6 @@ struct Level {
     jobject element = nullptr;                               // when descending
     EnuKovJavObjetJava element_kind = EnuKovJavObjetJavaInconnu;  // when descending
 };
-
-// The element count of an Array or a list; the session fails when the object
-// is not one.
-jint container_count(JavaSession& java, EnuKovJavObjetJava kind, jobject container) {
-    if (kind != EnuKovJavObjetJavaArray) return java.call_method<jint>(container, list_class(kind), "size", "()I");
-    if (!is_java_array(java, container)) {
-        java.refuse();
-        return 0;
-    }
-    return java.call_static_method<jint>("java/lang/reflect/Array", "getLength", "(Ljava/lang/Object;)I",
-                                         {java_object(container)});
-}
-
-jobject container_element(JavaSession& java, EnuKovJavObjetJava kind, jobject container, jint index) {
-    if (kind != EnuKovJavObjetJavaArray) {
-        return java.call_method<jobject>(container, list_class(kind), "get", "(I)Ljava/lang/Object;",
-                                         {java_int(index)});
-    }
-    return java.call_static_method<jobject>("java/lang/reflect/Array", "get", "(Ljava/lang/Object;I)Ljava/lang/Object;",
-                                            {java_object(container), java_int(index)});
-}
 
 // One level: a one-level container answers at depth 0 only; an Array or a
 // list answers at depth 0, and otherwise gives the element at the path's
@@ -120,7 +100,7 @@ unsigned short KovJavNatEstUnTableau(void* env, EnuKovJavObjetJava kind, void* o
     *upper_bound = 0;
     *element_kind = EnuKovJavObjetJavaInconnu;
     *element_type = EnuKovVmTypeDeDonneeInconnu;
-    if (object == nullptr || (depth > 0 && path == nullptr)) return 0;
+    if (object == nullptr || path == nullptr) return 0;
     if (one_level_kind(kind) == nullptr && !is_path_container(kind)) return 0;
 
     JavaSession java(env);

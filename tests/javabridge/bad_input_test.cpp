@@ -132,16 +132,24 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
     EXPECT_EQ(0, upper);
     EXPECT_EQ(EnuKovJavObjetJavaInconnu, kind);
     EXPECT_EQ(EnuKovVmTypeDeDonneeInconnu, type);
-}
 
-// Reading and writing are not built yet.
-TEST_F(BadInput, ReadingAndWritingAreNotBuiltYetAndFail) {
-    long path[1] = {0};
-    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
-    long long value = 0;
-    EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value, path, 0, &type, &value));
-    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &value, EnuKovJavObjetJavaLong,
-                                          &value, path, 0));
+    // Reading and writing write nothing, not even a primitive or a type.
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    long long primitive = 0x1122334455667788LL;
+    long runtime_value = 7;
+    EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &primitive, path, 0, &type, &value));
+    EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, path, 1, &type, &value));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
+    EXPECT_EQ(0x1122334455667788LL, value);
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
+                                          EnuKovJavObjetJavaLong, &primitive, path, 0));
+    EXPECT_EQ(0x1122334455667788LL, primitive);
+    reference = untouched;
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
+                                          EnuKovJavObjetJavaBigInteger, &reference, path, 0));
+    EXPECT_EQ(untouched, reference);
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
+                                          EnuKovJavObjetJavaArrayList, &not_an_object, path, 1));
 }
 
 }  // namespace

@@ -288,8 +288,10 @@ class ShapeQuery : public ConversionRows<ShapeRow> {
 protected:
     unsigned short query(void* env, ShapeOutputs& outputs, jobject object) {
         const ShapeRow& row = GetParam();
+        // A path is always given; at depth 0 it is not read.
         std::vector<long> path = row.path;
-        return outputs.query(env, row.kind, object, path.empty() ? nullptr : path.data(), row.depth);
+        path.push_back(0x5A5A5A5A);
+        return outputs.query(env, row.kind, object, path.data(), row.depth);
     }
 };
 
@@ -344,21 +346,26 @@ TEST_F(ShapeInput, NullOutputGivesZeroWithoutJava) {
     EnuKovJavObjetJava kind = EnuKovJavObjetJavaInconnu;
     EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeInconnu;
     const EnuKovJavObjetJava list_kind = EnuKovJavObjetJavaArrayList;
-    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, nullptr, 0, nullptr, &lower, &upper, &kind, &type));
-    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, nullptr, 0, &out16, nullptr, &upper, &kind, &type));
-    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, nullptr, 0, &out16, &lower, nullptr, &kind, &type));
-    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, nullptr, 0, &out16, &lower, &upper, nullptr, &type));
-    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, nullptr, 0, &out16, &lower, &upper, &kind, nullptr));
+    long path[] = {0};
+    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, path, 0, nullptr, &lower, &upper, &kind, &type));
+    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, path, 0, &out16, nullptr, &upper, &kind, &type));
+    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, path, 0, &out16, &lower, nullptr, &kind, &type));
+    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, path, 0, &out16, &lower, &upper, nullptr, &type));
+    EXPECT_EQ(0, KovJavNatEstUnTableau(env(), list_kind, list, path, 0, &out16, &lower, &upper, &kind, nullptr));
     EXPECT_TRUE(spy().calls().empty());
 }
 
-TEST_F(ShapeInput, PathIsNeededBelowDepthZeroOnly) {
+TEST_F(ShapeInput, NullPathGivesZeroWithoutJavaAtAnyDepth) {
     const jobject list = fixture("ArrayList of 3 ArrayLists of 4");
-    ShapeOutputs outputs;
-    EXPECT_EQ(0, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, 1));
-    outputs.expect_cleared();
+    for (const short depth : {0, 1, 2}) {
+        ShapeOutputs outputs;
+        EXPECT_EQ(0, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, depth)) << depth;
+        outputs.expect_cleared();
+    }
     EXPECT_TRUE(spy().calls().empty());
-    EXPECT_EQ(1, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, 0));
+    long unread[] = {0x5A5A5A5A};
+    ShapeOutputs outputs;
+    EXPECT_EQ(1, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, unread, 0)) << "at depth 0 it is not read";
     EXPECT_EQ(2, outputs.upper);
 }
 
@@ -366,7 +373,8 @@ TEST_F(ShapeInput, PendingExceptionOnEntryGivesZeroAndStaysPending) {
     const jobject list = fixture("ArrayList of 10");
     jni()->ThrowNew(jni()->FindClass("java/lang/IllegalStateException"), "pending on entry");
     ShapeOutputs outputs;
-    EXPECT_EQ(0, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, 0));
+    long path[] = {0};
+    EXPECT_EQ(0, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, path, 0));
     outputs.expect_cleared();
     EXPECT_EQ("java.lang.IllegalStateException: pending on entry", pending_exception());
     jni()->ExceptionClear();

@@ -10,7 +10,16 @@ struct JavaMachine {
     void* java_vm = nullptr;
     JNIEnv* env = nullptr;
     jclass shapes = nullptr;  // global reference to kov.fixtures.Shapes
+    jclass values = nullptr;  // global reference to kov.fixtures.Values
 } machine;
+
+jclass global_class(JNIEnv* env, const char* name) {
+    const jclass found = env->FindClass(name);
+    if (found == nullptr) return nullptr;
+    const auto global = static_cast<jclass>(env->NewGlobalRef(found));
+    env->DeleteLocalRef(found);
+    return global;
+}
 
 class JavaMachineEnvironment : public ::testing::Environment {
 public:
@@ -20,10 +29,10 @@ public:
         ASSERT_EQ(1, KovJavNatInitialiser(&machine.java_vm, &env, no_callbacks(), 0, kLibraryPath, kFixtureClassPath));
         ASSERT_TRUE(JvmOutput::seen(kCheckJniPickedUp)) << "the JVM must run with -Xcheck:jni";
         machine.env = static_cast<JNIEnv*>(env);
-        const jclass shapes = machine.env->FindClass("kov/fixtures/Shapes");
-        ASSERT_NE(nullptr, shapes) << "fixture classes missing";
-        machine.shapes = static_cast<jclass>(machine.env->NewGlobalRef(shapes));
-        machine.env->DeleteLocalRef(shapes);
+        machine.shapes = global_class(machine.env, "kov/fixtures/Shapes");
+        machine.values = global_class(machine.env, "kov/fixtures/Values");
+        ASSERT_NE(nullptr, machine.shapes) << "fixture classes missing";
+        ASSERT_NE(nullptr, machine.values) << "fixture classes missing";
     }
 };
 
@@ -73,6 +82,22 @@ std::string describe(jobject object) {
     return described;
 }
 
+std::string show(jobject object) {
+    JNIEnv* env = jni();
+    const jmethodID show = env->GetStaticMethodID(machine.values, "show", "(Ljava/lang/Object;)Ljava/lang/String;");
+    jvalue argument;
+    argument.l = object;
+    const auto text = static_cast<jstring>(env->CallStaticObjectMethodA(machine.values, show, &argument));
+    if (env->ExceptionCheck()) {
+        ADD_FAILURE() << "Java could not show the object: " << pending_exception();
+        env->ExceptionClear();
+        return "<not shown>";
+    }
+    const std::string shown = text_of(text);
+    env->DeleteLocalRef(text);
+    return shown;
+}
+
 std::string described_output(jobject out) {
     return out == untouched_reference() ? "untouched" : describe(out);
 }
@@ -96,8 +121,9 @@ std::string pending_exception() {
 
 bool may_raise(const std::string& call) {
     static const std::set<std::string> kNeverRaise = {
-        "ExceptionCheck", "ExceptionOccurred", "PushLocalFrame", "PopLocalFrame", "DeleteLocalRef",
-        "GetObjectClass", "IsInstanceOf",      "IsSameObject",   "GetStringLength"};
+        "ExceptionCheck", "ExceptionOccurred", "PushLocalFrame", "PopLocalFrame",  "DeleteLocalRef",
+        "GetObjectClass", "IsInstanceOf",      "IsSameObject",   "GetStringLength", "GetArrayLength",
+        "ReleaseCharArrayElements"};
     const std::string function = call.substr(0, call.find(' '));
     return kNeverRaise.count(function) == 0;
 }
@@ -146,7 +172,7 @@ void ConversionTest::expect_every_java_failure_stops_the_conversion(
         const std::vector<std::string>& failed_calls = spy().calls();
         for (size_t later = position + 1; later < failed_calls.size(); ++later) {
             const std::string& call = failed_calls[later];
-            EXPECT_TRUE(call == "ExceptionCheck" || call == "PopLocalFrame")
+            EXPECT_TRUE(call == "ExceptionCheck" || call == "PopLocalFrame" || call == "ReleaseCharArrayElements")
                 << "called after the failure: " << call;
         }
         after_failure();

@@ -31,6 +31,10 @@ jobject fixture(const std::string& name);
 // Shapes.describe(object): the object's kind and state in Java's words.
 std::string describe(jobject object);
 
+// Values.show(object): the object's value in Java's words, element by
+// element ("IntBuffer [1, 2]", "ArrayList [Integer 7, null]").
+std::string show(jobject object);
+
 // Java's words for an output reference, or "untouched" when it still holds
 // untouched_reference().
 std::string described_output(jobject out);
@@ -63,8 +67,9 @@ protected:
     // Runs `conversion` once to see its Java calls, then once for each call
     // that can raise, with Java failing right after that call: each run must
     // give 0, leave the spy's exception pending, call nothing more than the
-    // exception check and the frames' release, leave no local reference
-    // behind, and pass `after_failure`. The exception is cleared between runs.
+    // exception check and the releases of frames and array elements, leave no
+    // local reference behind, and pass `after_failure`. The exception is
+    // cleared between runs.
     //
     // After every test, no local frame the bridge opened may have held more
     // references than its capacity, nor be left open.

@@ -1,0 +1,91 @@
+// Runtime values as bytes, for the reading and writing tests: the bytes of a
+// scalar, of a date record and of a string of UTF-16 units, the guarded
+// memory a conversion writes into, and the blocks the stand-in's allocator
+// handed out.
+#ifndef KOV_TESTS_JAVABRIDGE_RUNTIME_VALUES_H
+#define KOV_TESTS_JAVABRIDGE_RUNTIME_VALUES_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "javabridge/kovjavnat.h"
+
+namespace kov::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+template <typename Value>
+Bytes bytes_of(const Value& value) {
+    Bytes bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+// A date record as the bridge writes it: `Reserve` 0.
+inline typkovvmdate date_record(int32_t jour, int32_t mois, int32_t annee, int32_t heures, int32_t minutes,
+                                int32_t secondes) {
+    return typkovvmdate{jour, mois, annee, heures, minutes, secondes, 0};
+}
+
+// A runtime string's bytes: its units and a NUL unit.
+inline Bytes string_bytes(const std::u16string& units) {
+    Bytes bytes((units.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), units.data(), units.size() * 2);
+    return bytes;
+}
+
+// Bytes as text for a failure message: "01 fe 7f".
+inline std::string hex(const Bytes& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t byte : bytes) {
+        if (!text.empty()) text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+// The memory a conversion writes into: room for the largest runtime value
+// between guard bytes that must keep their fill.
+class GuardedMemory {
+public:
+    static constexpr size_t kGuard = 16;
+    static constexpr size_t kRoom = 32;
+    static constexpr uint8_t kFill = 0xA5;
+
+    GuardedMemory() { std::memset(memory_, kFill, sizeof memory_); }
+
+    void* at() { return memory_ + kGuard; }
+
+    // The first `count` bytes at the output.
+    Bytes written(size_t count) const { return Bytes(memory_ + kGuard, memory_ + kGuard + count); }
+
+    template <typename Value>
+    Value value() const {
+        Value value;
+        std::memcpy(&value, memory_ + kGuard, sizeof value);
+        return value;
+    }
+
+    // Fails for every byte outside the first `count` at the output that lost
+    // its fill.
+    void expect_untouched_beyond(size_t count) const {
+        for (size_t k = 0; k < sizeof memory_; ++k) {
+            if (k >= kGuard && k < kGuard + count) continue;
+            EXPECT_EQ(kFill, memory_[k]) << "byte " << static_cast<long>(k) - static_cast<long>(kGuard)
+                                         << " from the output was written";
+        }
+    }
+
+private:
+    uint8_t memory_[kGuard + kRoom + kGuard];
+};
+
+}  // namespace kov::testing
+
+#endif
