@@ -263,8 +263,8 @@ KOVJAVNAT_EXPORT void KovJavNatSetCharArrayRegion(void* env, void* array, long s
                                                   const unsigned short* elements);
 
 // Conversions between runtime values and Java objects. Each returns a 16-bit
-// truth value and refuses a null environment, a null object, output or needed
-// index path, and a Java exception pending on entry, with 0. A Java exception
+// truth value and refuses a null environment, a null object, output or index
+// path (at any depth), and a Java exception pending on entry, with 0. A Java exception
 // raised during a conversion stops it with 0 and is left pending for the
 // caller. Each runs inside a local frame of its own: what it delivers is a
 // local reference of the caller's frame, and nothing else is left behind.

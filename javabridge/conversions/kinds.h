@@ -7,6 +7,7 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "javabridge/conversions/java_session.h"
@@ -20,6 +21,21 @@ inline bool is_known_kind(EnuKovJavObjetJava kind) {
 
 inline bool is_known_type(EnuKovVmTypeDeDonnee type) {
     return type >= EnuKovVmTypeDeDonneeInconnu && type <= EnuKovVmTypeDeDonneeIndetermine;
+}
+
+// The types of a runtime value an element can hold: 1 to 7 (8 asks the
+// bridge to choose).
+inline bool is_element_type(EnuKovVmTypeDeDonnee type) {
+    return type >= EnuKovVmTypeDeDonneeBooleen && type <= EnuKovVmTypeDeDonneeDate;
+}
+
+// The row of `kind` in a table of rows that each name their `kind`, or null.
+template <typename Row, size_t N>
+const Row* row_of_kind(const Row (&table)[N], EnuKovJavObjetJava kind) {
+    for (const Row& row : table) {
+        if (row.kind == kind) return &row;
+    }
+    return nullptr;
 }
 
 // Bytes of the Java primitive of kinds 1 to 7, 9 and 10; 0 for any other kind.

@@ -264,11 +264,9 @@ constexpr WholeObjectReader kWholeObjectReaders[] = {
     {EnuKovJavObjetJavaStringBuffer, EnuKovVmTypeDeDonneeChaine, &KovJavNatLireStringBuffer},
 };
 
+// The reader of a kind of the table.
 const WholeObjectReader& whole_object_reader(EnuKovJavObjetJava kind) {
-    for (const WholeObjectReader& row : kWholeObjectReaders) {
-        if (row.kind == kind) return row;
-    }
-    return kWholeObjectReaders[0];  // not reached: callers pass a kind of the table
+    return *row_of_kind(kWholeObjectReaders, kind);
 }
 
 // A whole-object reader under the type rule.
@@ -390,10 +388,6 @@ constexpr ElementReader kElementReaders[] = {
     &KovJavNatLireElementReel,    &KovJavNatLireElementBinaire, &KovJavNatLireElementChaine,
     &KovJavNatLireElementDate,
 };
-
-bool is_element_type(EnuKovVmTypeDeDonnee type) {
-    return type >= EnuKovVmTypeDeDonneeBooleen && type <= EnuKovVmTypeDeDonneeDate;
-}
 
 ElementReader element_reader(EnuKovVmTypeDeDonnee type) { return kElementReaders[type - 1]; }
 
@@ -526,30 +520,22 @@ bool read_one_level(JavaSession& java, const OneLevelElementReader& reader, jobj
 
 // --- Dispatch --------------------------------------------------------------
 
-template <typename Row, size_t N>
-const Row* row_of(const Row (&table)[N], EnuKovJavObjetJava kind) {
-    for (const Row& row : table) {
-        if (row.kind == kind) return &row;
-    }
-    return nullptr;
-}
-
 unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long* path, short depth,
                     EnuKovVmTypeDeDonnee* type_address, void* out) {
     AskedType type(type_address);
-    if (const PrimitiveReader* reader = row_of(kPrimitiveReaders, kind)) {
+    if (const PrimitiveReader* reader = row_of_kind(kPrimitiveReaders, kind)) {
         if (depth != 0 || !usable(static_cast<JNIEnv*>(env)) || !type.accept(reader->delivers)) return 0;
         reader->read(object, out);
         return 1;
     }
     const jobject java_object = static_cast<jobject>(object);
-    if (const WholeObjectReader* reader = row_of(kWholeObjectReaders, kind)) {
+    if (const WholeObjectReader* reader = row_of_kind(kWholeObjectReaders, kind)) {
         if (depth != 0) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
         return read_whole_object(java, *reader, java_object, type, out) && java.ok() ? 1 : 0;
     }
-    if (const OneLevelElementReader* reader = row_of(kOneLevelElementReaders, kind)) {
+    if (const OneLevelElementReader* reader = row_of_kind(kOneLevelElementReaders, kind)) {
         if (depth != 1 || path[0] < 0) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;

@@ -411,27 +411,15 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
 
 // --- Dispatch --------------------------------------------------------------
 
-template <typename Row, size_t N>
-const Row* row_of(const Row (&table)[N], EnuKovJavObjetJava kind) {
-    for (const Row& row : table) {
-        if (row.kind == kind) return &row;
-    }
-    return nullptr;
-}
-
-bool is_element_type(EnuKovVmTypeDeDonnee type) {
-    return type >= EnuKovVmTypeDeDonneeBooleen && type <= EnuKovVmTypeDeDonneeDate;
-}
-
 unsigned short write(void* env, const RuntimeValue& value, EnuKovJavObjetJava kind, void* target, const long* path,
                      short depth) {
-    if (const PrimitiveWriter* writer = row_of(kPrimitiveWriters, kind)) {
+    if (const PrimitiveWriter* writer = row_of_kind(kPrimitiveWriters, kind)) {
         if (depth != 0 || value.type() != writer->takes || !usable(static_cast<JNIEnv*>(env))) return 0;
         writer->write(value, target);
         return 1;
     }
     jobject& reference = *static_cast<jobject*>(target);
-    if (const WholeObjectWriter* writer = row_of(kWholeObjectWriters, kind)) {
+    if (const WholeObjectWriter* writer = row_of_kind(kWholeObjectWriters, kind)) {
         if (!usable(static_cast<JNIEnv*>(env))) return 0;
         reference = nullptr;  // also when the depth or the type is refused
         if (depth != 0 || value.type() != writer->takes) return 0;
@@ -442,7 +430,7 @@ unsigned short write(void* env, const RuntimeValue& value, EnuKovJavObjetJava ki
         reference = java.deliver(made);
         return made_well ? 1 : 0;
     }
-    if (const OneLevelElementWriter* writer = row_of(kOneLevelElementWriters, kind)) {
+    if (const OneLevelElementWriter* writer = row_of_kind(kOneLevelElementWriters, kind)) {
         if (depth != 1 || value.type() != writer->takes || path[0] < 0 || reference == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
