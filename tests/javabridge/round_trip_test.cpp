@@ -11,7 +11,10 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "case_names.h"
@@ -249,6 +252,119 @@ TEST_P(RoundTrip, ReadsBackTheValueWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndTypes, RoundTrip, ::testing::ValuesIn(rows()), NamedAfterRow{});
+
+// --- Several threads at once -------------------------------------------------
+
+// A machine-interface record of the test's own that serves any thread: each
+// block carries its byte count in front of it.
+namespace any_thread {
+
+constexpr size_t kHeader = 8;
+
+void* allocate(uint32_t, uint32_t byte_count) {
+    auto* memory = static_cast<uint8_t*>(std::malloc(kHeader + byte_count));
+    if (memory == nullptr) return nullptr;
+    std::memcpy(memory, &byte_count, sizeof byte_count);
+    return memory + kHeader;
+}
+
+uint32_t size_of(const void* block) {
+    uint32_t byte_count = 0;
+    std::memcpy(&byte_count, static_cast<const uint8_t*>(block) - kHeader, sizeof byte_count);
+    return byte_count;
+}
+
+void release(void* block) { std::free(static_cast<uint8_t*>(block) - kHeader); }
+
+int32_t format(char* destination, uint32_t size, const char* format, uint32_t a1, uint32_t a2, uint32_t a3,
+               uint32_t a4, uint32_t a5, uint32_t a6) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    return std::snprintf(destination, size, format, a1, a2, a3, a4, a5, a6);
+#pragma GCC diagnostic pop
+}
+
+typkovvtmmachineinterface_1_1_0 record() {
+    typkovvtmmachineinterface_1_1_0 record{};
+    record.KovVtmAllouerMemoire = &allocate;
+    record.KovVtmTailleMemoire = &size_of;
+    record.KovVtmFormater = &format;
+    return record;
+}
+
+}  // namespace any_thread
+
+// What one thread does: on an array of strings and a list of its own, write
+// and read back values of its own, a block, a big number; the first failure
+// is kept.
+std::string convert_on_this_thread(void* java_vm, int thread, int rounds) {
+    void* env = nullptr;
+    if (KovJavNatAttachCurrentThread(java_vm, &env) != 0) return "no attachment";
+    std::string failure;
+    long sizes[] = {rounds};
+    void* strings = nullptr;
+    void* list = nullptr;
+    if (KovJavNatAllouerUnTableau(env, EnuKovJavObjetJavaArray, &strings, sizes, 1, 0, rounds - 1,
+                                  EnuKovVmTypeDeDonneeChaine) != 1 ||
+        KovJavNatConstruireObjetJava(env, EnuKovJavObjetJavaVector, &list) != 1) {
+        failure = "no containers";
+    }
+    for (long round = 0; round < rounds && failure.empty(); ++round) {
+        const std::u16string text = u"thread " + std::u16string(1, static_cast<char16_t>(u'0' + thread)) + u" \u20ac";
+        std::vector<char16_t> units(text.begin(), text.end());
+        units.push_back(0);
+        long path[] = {round};
+        EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+        void* read = nullptr;
+        if (KovJavNatEcrireObjetJava(env, EnuKovVmTypeDeDonneeChaine, units.data(), EnuKovJavObjetJavaArray, &strings,
+                                     path, 1) != 1 ||
+            KovJavNatLireObjetJava(env, EnuKovJavObjetJavaArray, strings, path, 1, &type, &read) != 1 ||
+            std::memcmp(read, units.data(), units.size() * 2) != 0) {
+            failure = "string at " + std::to_string(round);
+        }
+        if (read != nullptr) any_thread::release(read);
+
+        const int32_t number = thread * 100000 + static_cast<int32_t>(round);
+        void* big = nullptr;
+        int32_t number_read = 0;
+        type = EnuKovVmTypeDeDonneeIndetermine;
+        if (KovJavNatEcrireObjetJava(env, EnuKovVmTypeDeDonneeEntierLong, const_cast<int32_t*>(&number),
+                                     EnuKovJavObjetJavaBigInteger, &big, path, 0) != 1 ||
+            KovJavNatLireObjetJava(env, EnuKovJavObjetJavaBigInteger, big, path, 0, &type, &number_read) != 1 ||
+            number_read != number) {
+            failure = "big number at " + std::to_string(round);
+        }
+        static_cast<JNIEnv*>(env)->DeleteLocalRef(static_cast<jobject>(big));
+    }
+    KovJavNatDetachCurrentThread(java_vm);
+    return failure;
+}
+
+class SeveralThreads : public ConversionTest {
+protected:
+    void TearDown() override {
+        start_bridge();
+        ConversionTest::TearDown();
+    }
+};
+
+// The bridge keeps no state of its own between calls: threads that convert
+// at once each get their own values back.
+TEST_F(SeveralThreads, ConvertAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    typkovvtmmachineinterface_1_1_0 record = any_thread::record();
+    KovJavNatDemarrerModule(&record);
+    JavaVM* java_vm = nullptr;
+    ASSERT_EQ(JNI_OK, jni()->GetJavaVM(&java_vm));
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] { failures[thread] = convert_on_this_thread(java_vm, thread, kRounds); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int thread = 0; thread < kThreads; ++thread) EXPECT_EQ("", failures[thread]) << "thread " << thread;
+}
 
 [[maybe_unused]] const bool machine_registered = (create_java_machine_before_tests(), true);
 
