@@ -12,7 +12,7 @@ list=$2
 # The compiler's own temporaries (ccXXXXXX.s and the like) belong to a build
 # that may run beside the tests, never to a test.
 entries() {
-  find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -regextype posix-extended ! -regex '/tmp/cc[A-Za-z0-9]{6}\.[a-z]+' 2>/dev/null
+  find /tmp -mindepth 1 -maxdepth 1 -user "$(id -u)" -regextype posix-extended ! -regex '/tmp/cc[A-Za-z0-9]{6}(\.[a-z]+)+' 2>/dev/null
   find /tmp -mindepth 2 -maxdepth 2 -path '/tmp/hsperfdata_*/*' -user "$(id -u)" 2>/dev/null
 }
 
