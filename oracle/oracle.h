@@ -9,13 +9,19 @@
 #ifndef KOV_ORACLE_ORACLE_H
 #define KOV_ORACLE_ORACLE_H
 
+#include "oracle/accounting.h"
 #include "oracle/core.h"
+#include "oracle/documents.h"
+#include "oracle/parties.h"
 #include "oracle/row_types.h"
 
 namespace oracle {
 
 constexpr Subsystem kSubsystems[] = {
     core::kSubsystem,
+    documents::kSubsystem,
+    accounting::kSubsystem,
+    parties::kSubsystem,
 };
 
 }  // namespace oracle

@@ -14,9 +14,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "KovBiz.hh"
-#include "oracle/registry.h"
+#include "oracle/oracle.h"
 #include "scratch_dir.h"
 
 extern char** environ;
@@ -131,6 +132,161 @@ TEST_F(EndToEndTest, ClientCreatesAnObjectOfEveryCreatableClass) {
     {
         IKovKrnTipo_var contract_class = module_->IContrato();
         EXPECT_FALSE(CORBA::is_nil(contract_class)) << "a class object is a reference";
+    }
+    EXPECT_EQ(stop_host(), 0);
+}
+
+// ---------------------------------------------------------------- every block of every class
+
+// How the client makes the value it writes into an attribute.
+enum class Made {
+    Enumeration,  // 300, of which the runtime keeps the byte 44
+    Truth,        // true
+    Business,     // an object the module servant creates, by its operation's name
+    Kernel,       // a kernel value from the host: the client makes none of its own
+};
+
+// One attribute of each block, by the class that declares the block.
+struct BlockProbe {
+    const char* declared_by;
+    const char* attribute;
+    Made made;
+    const char* creation;  // for a business object
+};
+
+const BlockProbe kBlockProbes[] = {
+    {"IObjetoNegocio", "Estado", Made::Enumeration, nullptr},
+    {"IIndividuo", "CortesiaDeLaPersona", Made::Enumeration, nullptr},
+    {"IDocumento", "ClaseDelDocumento", Made::Enumeration, nullptr},
+    {"IDetalleDocumento", "Articulo", Made::Business, "IArticulo1"},
+    {"ITransaccion", "CompaniasSocios", Made::Kernel, nullptr},
+    {"IContrato", "HombreDeFirma", Made::Business, "IPersonalEmpleado1"},
+    {"IOfertaCatalogo", "ClaseDeLaOferta", Made::Enumeration, nullptr},
+    {"IOfertaDescontada", "OfertaDescontada", Made::Business, "IOfertaCatalogo1"},
+    {"IDocumentoDeContabilidad", "Moratoria", Made::Business, "IMoratoria1"},
+    {"IAvance", "CantidadAbierta", Made::Business, "TCantidad1"},
+    {"IFactura", "CantidadAbiertaSinImpuestos", Made::Business, "TCantidad1"},
+    {"IEstablecimiento", "CantidadAbierta", Made::Business, "TCantidad1"},
+    {"IDeletreado", "CantidadSinImpuestos", Made::Business, "TCantidad1"},
+    {"IHorarioDebido", "Responsable", Made::Business, "IPersonal1"},
+    {"IPagoDebido", "Establecimiento", Made::Business, "IEstablecimiento1"},
+    {"IMoratoria", "EsDiscutible", Made::Truth, nullptr},
+    {"IOrganizacion", "EstaLimitadoA", Made::Business, "ICompania1"},
+    {"IPersonal", "ClaseDelPersonal", Made::Enumeration, nullptr},
+    {"IPersonalEmpleado", "FechaDeLaEntrada", Made::Kernel, nullptr},
+    {"ICompania", "ClaseDeLaCompania", Made::Enumeration, nullptr},
+};
+
+const BlockProbe* probe_of(const char* declared_by) {
+    for (const BlockProbe& p : kBlockProbes)
+        if (oracle::same(p.declared_by, declared_by)) return &p;
+    return nullptr;
+}
+
+// Whether a class declares attributes of its own, that is, has a block.
+bool has_block(const char* name) {
+    for (const oracle::Subsystem& s : oracle::kSubsystems)
+        for (const oracle::Attribute& a : s.attributes)
+            if (oracle::same(a.declared_by, name)) return true;
+    return false;
+}
+
+CORBA::Object_ptr invoke_for_object(CORBA::Object_ptr target, const std::string& operation) {
+    CORBA::Request_var request = target->_request(operation.c_str());
+    request->set_return_type(CORBA::_tc_Object);
+    request->invoke();
+    CORBA::Object_ptr result = CORBA::Object::_nil();
+    CORBA::Object_var held;
+    if (request->return_value() >>= CORBA::Any::to_object(held.out())) result = held._retn();
+    return result;
+}
+
+std::string description_of(CORBA::Object_ptr kernel_value) {
+    IKovKrnObjeto_var value = IKovKrnObjeto::_narrow(kernel_value);
+    if (CORBA::is_nil(value)) return "not a kernel value";
+    CORBA::String_var text = value->Descripcion();
+    return text.in();
+}
+
+// Sets one attribute through the ORB and reads it back: "" when the value
+// came back, else what went wrong.
+std::string round_trip(CORBA::Object_ptr module, CORBA::Object_ptr self, const BlockProbe& probe) {
+    CORBA::Request_var set = self->_request((std::string("_set_") + probe.attribute).c_str());
+    CORBA::Request_var get = self->_request((std::string("_get_") + probe.attribute).c_str());
+    CORBA::Object_var value;
+    switch (probe.made) {
+        case Made::Enumeration:
+            set->add_in_arg() <<= static_cast<CORBA::UShort>(300);
+            get->set_return_type(CORBA::_tc_ushort);
+            break;
+        case Made::Truth:
+            set->add_in_arg() <<= CORBA::Any::from_boolean(true);
+            get->set_return_type(CORBA::_tc_boolean);
+            break;
+        case Made::Business:
+            value = invoke_for_object(module, probe.creation);
+            if (CORBA::is_nil(value)) return std::string(probe.creation) + " made nothing";
+            set->add_in_arg() <<= value.in();
+            get->set_return_type(CORBA::_tc_Object);
+            break;
+        case Made::Kernel:
+            // The object's type, a kernel value the host hands out; the stand-in
+            // runtime serves any of its values under every kernel interface.
+            value = invoke_for_object(self, "_get_EsCasoDe");
+            if (CORBA::is_nil(value)) return "no kernel value";
+            set->add_in_arg() <<= value.in();
+            get->set_return_type(CORBA::_tc_Object);
+            break;
+    }
+    set->invoke();
+    get->invoke();
+    const CORBA::Any& result = get->return_value();
+    switch (probe.made) {
+        case Made::Enumeration: {
+            CORBA::UShort read = 0;
+            if (!(result >>= read) || read != 44) return "read back " + std::to_string(read);
+            return "";
+        }
+        case Made::Truth: {
+            CORBA::Boolean read = false;
+            if (!(result >>= CORBA::Any::to_boolean(read)) || !read) return "read back false";
+            return "";
+        }
+        case Made::Business:
+        case Made::Kernel: {
+            CORBA::Object_var read;
+            if (!(result >>= CORBA::Any::to_object(read.out())) || CORBA::is_nil(read))
+                return "read back nil";
+            if (probe.made == Made::Business)
+                return read->_is_equivalent(value) ? "" : "read back another object";
+            const std::string written = description_of(value), got = description_of(read);
+            return written == got ? "" : "read back " + got + " for " + written;
+        }
+    }
+    return "?";
+}
+
+// Every creatable class of the document, accounting and party subsystems,
+// created by the client over IIOP; one attribute of each block it holds set
+// and read back. One host for the whole table.
+TEST_F(EndToEndTest, ClientSetsAndReadsBackAnAttributeOfEveryBlockOfEveryClass) {
+    for (const oracle::Subsystem& subsystem : oracle::kSubsystems) {
+        if (oracle::same(subsystem.name, "core")) continue;
+        for (const oracle::Class& c : subsystem.classes) {
+            if (!oracle::registered(c.name)->creatable) continue;
+            CORBA::Object_var made = invoke_for_object(module_, std::string(c.name) + "1");
+            ASSERT_FALSE(CORBA::is_nil(made)) << c.name;
+            std::vector<const char*> blocks;
+            for (const char* ancestor : c.ancestors)
+                if (ancestor) blocks.push_back(ancestor);
+            blocks.push_back(c.name);
+            for (const char* block : blocks) {
+                if (!has_block(block)) continue;  // a role declares nothing of its own
+                const BlockProbe* probe = probe_of(block);
+                ASSERT_NE(probe, nullptr) << "no attribute chosen for the block of " << block;
+                EXPECT_EQ(round_trip(module_, made, *probe), "") << c.name << "." << probe->attribute;
+            }
+        }
     }
     EXPECT_EQ(stop_host(), 0);
 }

@@ -111,6 +111,37 @@ attributes = [
 ]
 """
 
+# A group declared by a base and a second group declared by its descendant:
+# each checked through the selector of the class that declares it.
+TWO_GROUPS = """
+[[class]]
+name = "ITransaccion"
+type_number = 4
+class_table = 228
+creatable = false
+parent = "IObjetoNegocio"
+attributes = [
+  { name = "Clase_Compra_Proveedores", type = "IKovKrnIColeccion", setter = 88,  getter = 92, case = 1 },
+  { name = "Socios",                   type = "IKovKrnIColeccion", setter = 104, getter = 108 },
+]
+discriminants = [
+  { name = "Clase", setter = 96, getter = 100, selector = 112 },
+]
+
+[[class]]
+name = "IOferta"
+type_number = 5
+class_table = 316
+creatable = true
+parent = "ITransaccion"
+attributes = [
+  { name = "Descuento_Fijo_Monto", type = "double", setter = 88, getter = 92, case = 1 },
+]
+discriminants = [
+  { name = "Descuento", setter = 96, getter = 100, selector = 104 },
+]
+"""
+
 
 def load(*texts):
     return description.load_texts(
@@ -182,6 +213,27 @@ def test_a_descendant_checks_the_inherited_group_and_has_its_own_discriminant_se
             '{u"IArticuloEspecial.Modo(%x)", 164, 112}, valor);') in out["servants/core_servants.cc"]
     assert "void Modo(CORBA::UShort valor);" in out["servants/core_servants.h"]
     assert "Modo" not in interface(out["idl/KovBiz.idl"], "IKovBizIArticulo").replace("Modo_", "")
+
+
+def test_two_groups_in_one_chain_each_check_their_own_selector_and_have_their_own_setter():
+    out = generated(BASE, TWO_GROUPS)
+    servants = out["servants/core_servants.cc"]
+    assert ('read<kov::protocol::Object<IKovKrnIColeccion>>(self_reference(), '
+            '{u"IOferta.Proveedores()", 228, 92, kov::protocol::kernel_type(20), '
+            '{228, 112, 1, u"Compra"}})') in servants
+    assert ('read<kov::protocol::Double>(self_reference(), {u"IOferta.Monto()", 316, 92, {}, '
+            '{316, 104, 1, u"Fijo"}})') in servants
+    assert ('{u"IOferta.Socios()", 228, 108, kov::protocol::kernel_type(20), {}}') in servants
+    assert ('void CKovBizIOferta::Clase(CORBA::UShort valor) {\n'
+            '    kov::protocol::write<kov::protocol::Enumeration>(self_reference(), '
+            '{u"IOferta.Clase(%x)", 228, 96}, valor);') in servants
+    assert ('void CKovBizIOferta::Descuento(CORBA::UShort valor) {\n'
+            '    kov::protocol::write<kov::protocol::Enumeration>(self_reference(), '
+            '{u"IOferta.Descuento(%x)", 316, 96}, valor);') in servants
+    header = out["servants/core_servants.h"]
+    transaction = header[header.index("class CKovBizITransaccion"):header.index("class CKovBizIOferta")]
+    assert "void Clase(CORBA::UShort valor);" in transaction
+    assert "Descuento(" not in transaction
 
 
 def test_fields_go_through_the_kernels_field_access_and_the_amount_has_no_business_block():
@@ -315,6 +367,11 @@ REFUSED = [
     ("an unknown key",
      with_class('  { name = "A", type = "long", setter = 88, getter = 92, slot = 3 },'),
      "class IPrueba, attribute A: unknown key(s) slot"),
+    ("a discriminant named like an attribute of the interface",
+     with_class('  { name = "M_Uno_A", type = "long", setter = 88, getter = 92, case = 1 },',
+                'discriminants = [ { name = "Estado", setter = 96, getter = 100, selector = 104 } ]')
+     .replace('"M_Uno_A"', '"Estado_Uno_A"'),
+     "class IPrueba, discriminant Estado: Estado clashes with Estado in IKovBizIPrueba"),
     ("a name that clashes by case with an inherited one",
      with_class('  { name = "estado", type = "long", setter = 88, getter = 92 },'),
      "class IPrueba, attribute estado: estado clashes with Estado in IKovBizIPrueba"),

@@ -220,4 +220,91 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// ---------------------------------------------------------------- after the module stopped
+
+// What the ORB module's exit leaves: the CORBA bridge's table and data block
+// and the kernel server module's table unbound. A servant still reached by a
+// client returns its failure value with no runtime call, whatever its kind.
+struct LateCall {
+    const char* name;
+    int type_number;
+    std::function<std::string(CORBA::Object_ptr)> call;
+    const char* failure;
+};
+
+const LateCall kLateCalls[] = {
+    {"VariantGetterOfTheOwnGroup", 20,
+     [](CORBA::Object_ptr self) {
+         IKovBizIOfertaDescontada_var offer = IKovBizIOfertaDescontada::_narrow(self);
+         IKovBizTCantidad_var r = offer->ClaseDelDescuento_ArregloDelDescuento_Descuento();
+         return text_of(r.in());
+     },
+     "nil"},
+    {"VariantDoubleGetter", 20,
+     [](CORBA::Object_ptr self) {
+         IKovBizIOfertaDescontada_var offer = IKovBizIOfertaDescontada::_narrow(self);
+         return standin::format_double(offer->ClaseDelDescuento_DescuentoProporcional_Porciento());
+     },
+     "0"},
+    {"InheritedVariantSetter", 16,
+     [](CORBA::Object_ptr self) {
+         IKovBizIContrato_var contract = IKovBizIContrato::_narrow(self);
+         contract->ClaseDeLaTransaccion_Venta_ContactosClientes(IKovKrnIColeccion::_nil());
+         return std::string("-");
+     },
+     "-"},
+    {"DiscriminantSetter", 20,
+     [](CORBA::Object_ptr self) {
+         PortableServer::ServantBase* base = standin::root_adapter()->reference_to_servant(self);
+         base->_remove_ref();
+         dynamic_cast<CKovBizIOfertaDescontada*>(base)->ClaseDelDescuento(2);
+         return std::string("-");
+     },
+     "-"},
+    {"TruthGetter", 37,
+     [](CORBA::Object_ptr self) {
+         IKovBizIMoratoria_var moratorium = IKovBizIMoratoria::_narrow(self);
+         return std::string(moratorium->EsDiscutible() ? "true" : "false");
+     },
+     "false"},
+    {"InheritedObjectGetter", 32,
+     [](CORBA::Object_ptr self) {
+         IKovBizIFactura_var invoice = IKovBizIFactura::_narrow(self);
+         IKovBizIHorarioDebido_var r = invoice->HorarioDebido();
+         return text_of(r.in());
+     },
+     "nil"},
+    {"InheritedEnumerationGetter", 43,
+     [](CORBA::Object_ptr self) {
+         IKovBizICompaniaSocio_var partner = IKovBizICompaniaSocio::_narrow(self);
+         return std::to_string(partner->ClaseDeLaCompania());
+     },
+     "0"},
+    {"Igual", 27,
+     [](CORBA::Object_ptr self) {
+         IKovBizIPersonalSocio_var partner = IKovBizIPersonalSocio::_narrow(self);
+         IKovKrnBoleano_var r = partner->Igual(partner.in());
+         return text_of(r.in());
+     },
+     "nil"},
+};
+
+class AfterTheModuleStopped : public ServantTest, public ::testing::WithParamInterface<LateCall> {};
+
+TEST_P(AfterTheModuleStopped, AServantReturnsItsFailureValueWithNoRuntimeCall) {
+    CORBA::Object_var self = make_object(GetParam().type_number);
+    void** const unbound[] = {&KovBizSCIntTrtKovCrb, &KovBizSCIntDonKovCrb, &KovBizSCIntTrtKovKrnSC};
+    void* saved[3];
+    for (int i = 0; i < 3; ++i) saved[i] = *unbound[i], *unbound[i] = nullptr;
+    rt.log.clear();
+    std::string result;
+    EXPECT_NO_THROW(result = GetParam().call(self.in()));
+    EXPECT_EQ(result, GetParam().failure);
+    EXPECT_TRUE(calls().empty()) << rt.log.text();
+    for (int i = 0; i < 3; ++i) *unbound[i] = saved[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, AfterTheModuleStopped, ::testing::ValuesIn(kLateCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -89,20 +89,6 @@ TEST_P(ArticleInItsCase, ReadsAndWritesTheCasesAttributesOnly) {
 INSTANTIATE_TEST_SUITE_P(Contingente, ArticleInItsCase, ::testing::ValuesIn(kArticleCases),
                          kov::testing::NamedAfterRow());
 
-// A request for an operation the interface does not declare: the ORB answers
-// BAD_OPERATION, kept in the request's environment.
-bool refused_as_unknown(CORBA::Object_ptr self, const std::string& operation) {
-    CORBA::Request_var request = self->_request(operation.c_str());
-    request->set_return_type(CORBA::_tc_Object);
-    try {
-        request->invoke();
-    } catch (const CORBA::BAD_OPERATION&) {
-        return true;
-    }
-    CORBA::Exception* raised = request->env()->exception();
-    return raised && CORBA::BAD_OPERATION::_downcast(raised);
-}
-
 TEST_F(CoreClass, TheAmountHasNoBusinessObjectBlock) {
     CORBA::Object_var amount = make_object(45);
     rt.log.clear();

@@ -96,6 +96,20 @@ public:
         return standin::references().describe(reference);
     }
 
+    // A request for an operation the interface does not declare: the ORB answers
+    // BAD_OPERATION, kept in the request's environment.
+    static bool refused_as_unknown(CORBA::Object_ptr self, const std::string& operation) {
+        CORBA::Request_var request = self->_request(operation.c_str());
+        request->set_return_type(CORBA::_tc_Object);
+        try {
+            request->invoke();
+        } catch (const CORBA::BAD_OPERATION&) {
+            return true;
+        }
+        CORBA::Exception* raised = request->env()->exception();
+        return raised && CORBA::BAD_OPERATION::_downcast(raised);
+    }
+
     standin::RuntimeObject& object(uint32_t number) { return *rt.objects.find(number); }
     standin::StoredValue& pair(uint32_t number, uint32_t table, uint32_t setter) {
         return object(number).attributes[{table, setter}];

@@ -182,10 +182,13 @@ def _check_cases(group):
 
 
 def _check_member_names(model, c):
-    """IDL names within an interface may not differ by case alone."""
+    """IDL names within an interface may not differ by case alone; the
+    servant's discriminant setters, one per group it holds, sit among them
+    under the discriminants' names."""
     seen = {"objetkov": "ObjetKov", "escasode": "EsCasoDe"}
     members = [(a.name, a.row) for _, block in model.blocks(c) for a in block] + [
-        (op.name, c.row) for op in COMMON_OPERATIONS]
+        (op.name, c.row) for op in COMMON_OPERATIONS] + [
+        (d.name, d.row) for _, d in model.variant_groups(c)]
     for name, row in members:
         if name.lower() in seen:
             raise DescriptionError(f"{row}: {name} clashes with {seen[name.lower()]} in {c.interface}")
