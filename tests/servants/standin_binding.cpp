@@ -8,6 +8,7 @@
 
 void bind_module_to_standin() {
     standin::Runtime& rt = standin::runtime();
+    rt.log.recording = true;  // the tests read the runtime conversation
     rt.load(KovBizSCDemarrerModule, 3);
     rt.bind_all_data();
     KovBizSCIntTrtKovKrn = rt.module("KovKrn", 1).table.address();
@@ -18,7 +19,7 @@ void bind_module_to_standin() {
 #define KOV_REGISTER(N, factory)                                                \
     if (!KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1])                          \
         KovBizSCIntDonPro->KovBizSCTypeClasse[N - 1] = rt.type_registration(N); \
-    rt.factories[N] = reinterpret_cast<void*>(&factory);
+    rt.factories.set(N, reinterpret_cast<void*>(&factory));
     KOV_FOR_EACH_FACTORY(KOV_REGISTER)
 #undef KOV_REGISTER
 }
