@@ -33,6 +33,7 @@ void CallLog::note(const std::string& line) {
 }
 
 void CallLog::error(const std::string& what) {
+    ++errors_;
     std::fprintf(stderr, "stand-in: ERROR: %s\n", what.c_str());
     std::fflush(stderr);
     if (recording.load(std::memory_order_relaxed)) {

@@ -120,6 +120,8 @@ public:
     // A fault of the module's conduct that the stand-in noticed: always on
     // standard error, and a line "ERROR: ..." where lines are kept.
     void error(const std::string& what);
+    // How many faults were told so far, whether lines are kept or not.
+    size_t error_count() const { return errors_.load(); }
 
     // Read while no call is running (a test reads after its calls returned).
     const std::vector<std::string>& lines() const { return lines_; }
@@ -134,6 +136,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::atomic<size_t> errors_{0};
 };
 
 }  // namespace standin
