@@ -28,6 +28,9 @@ if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
   excluded=(-E '^javabridge\.(lifecycle|environment)')
 fi
 if bash "$root/scripts/build.sh" --sanitize; then
+  if grep -q '^KOV_LEAK_CHECK_WORKS:INTERNAL=OFF' "$root/build-sanitize/CMakeCache.txt"; then
+    echo "   LeakSanitizer cannot run here (it needs ptrace, which user-mode emulation lacks): leak detection is off in this pass"
+  fi
   (cd "$root/build-sanitize" &&
     ASAN_OPTIONS="log_path=$reports/asan:log_exe_name=1" \
     UBSAN_OPTIONS="log_path=$reports/ubsan:log_exe_name=1" \
