@@ -83,23 +83,21 @@ public:
             act(contracts[pick(contracts.size())], contracts);
     }
 
-    void create_category() {
-        Held<IKovBizICategoria> made;
-        made.reference = module->ICategoria1();
+    void create_category() { create(categories, "ICategoria1", [this] { return module->ICategoria1(); }); }
+    void create_contract() { create(contracts, "IContrato1", [this] { return module->IContrato1(); }); }
+
+private:
+    // A new object of the client's own, from one of the module's creation
+    // operations.
+    template <class I, class Make>
+    void create(std::vector<Held<I>>& list, const char* operation, Make make) {
+        Held<I> made;
+        made.reference = make();
         ++calls;
         if (CORBA::is_nil(made.reference))
-            fail("ICategoria1 gave nil");
+            fail(std::string(operation) + " gave nil");
         else
-            categories.push_back(made);
-    }
-    void create_contract() {
-        Held<IKovBizIContrato> made;
-        made.reference = module->IContrato1();
-        ++calls;
-        if (CORBA::is_nil(made.reference))
-            fail("IContrato1 gave nil");
-        else
-            contracts.push_back(made);
+            list.push_back(made);
     }
 };
 
