@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 calls=${1:-100000}
+mkdir -p "$root/build"
 bash "$root/scripts/build.sh" > "$root/build/soak-build.log" 2>&1 || {
   echo "soak: the build failed; see build/soak-build.log" >&2
   exit 1
