@@ -8,6 +8,7 @@ packages=(
   omniidl libomniorb4-dev:i386 libomnithread4-dev:i386 omniorb
   openjdk-17-jdk-headless:i386
   googletest
+  lib32asan8 lib32ubsan1
   qemu-user file
 )
 # The Java test fixtures are compiled by the machine's own javac: where i386

@@ -1,6 +1,7 @@
 #include "standin/runtime.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "standin/krnsc/kernel_values.h"
 #include "standin/offsets.h"
@@ -16,15 +17,21 @@ void install_business_module(Runtime&);
 void install_kernel_server_module(Runtime&);
 void install_system_modules(Runtime&);
 
-uint32_t Script::result(const std::string& call, uint32_t fallback) {
-    auto queued = queued_.find(call);
-    if (queued != queued_.end() && !queued->second.empty()) {
-        uint32_t value = queued->second.front();
-        queued->second.pop_front();
-        return value;
-    }
-    auto configured = defaults_.find(call);
-    return configured != defaults_.end() ? configured->second : fallback;
+void FactoryTable::set(int type_number, void* factory) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    factories_[type_number] = factory;
+}
+
+void* FactoryTable::find(int type_number) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = factories_.find(type_number);
+    return found == factories_.end() ? nullptr : found->second;
+}
+
+void* FactoryTable::at(int type_number) const {
+    void* factory = find(type_number);
+    if (factory == nullptr) throw std::out_of_range("no factory registered for that class");
+    return factory;
 }
 
 Runtime::Runtime() {
@@ -46,7 +53,7 @@ Runtime::Runtime() {
     install_business_module(*this);
     install_kernel_server_module(*this);
     install_system_modules(*this);
-    name_context(global_context(), "global");
+    contexts.add_global(global_context());
 }
 
 ModuleStandIn& Runtime::module(const std::string& name, uint32_t kind) {
@@ -70,26 +77,36 @@ int Runtime::kernel_type_number(const void* handle) const {
 }
 int Runtime::registered_type_number(const void* handle) const {
     if (handle == nullptr) return 0;
+    std::lock_guard<std::mutex> guard(registrations_mutex_);
     for (const auto& [number, registration] : registrations_)
         if (registration == handle) return number;
     return 0;
 }
 void* Runtime::registration(int type_number) {
-    void*& kept = registrations_[type_number];
-    if (kept == nullptr) {
-        // Registrations are kernel objects outside the object store, so that
-        // they leave the store's numbering to the business objects.
-        constexpr uint32_t kRegistrationObjects = 0x40000000u;
-        try {
-            kept = kernel_reference(kRegistrationObjects + static_cast<uint32_t>(type_number),
-                                    type_number == 0 ? kModulo : kTipo);
-        } catch (const CORBA::Exception&) {
-            kept = nullptr;  // no ORB in this process
-        }
-        if (kept == nullptr || CORBA::is_nil(static_cast<CORBA::Object_ptr>(kept)))
-            kept = &markers_[type_number == 0 ? 300 : 200 + type_number];
+    {
+        std::lock_guard<std::mutex> guard(registrations_mutex_);
+        auto kept = registrations_.find(type_number);
+        if (kept != registrations_.end()) return kept->second;
     }
-    return kept;
+    // Registrations are kernel objects outside the object store, so that they
+    // leave the store's numbering to the business objects. Made outside the
+    // lock: the ORB activates a servant for it.
+    constexpr uint32_t kRegistrationObjects = 0x40000000u;
+    void* made = nullptr;
+    try {
+        made = kernel_reference(kRegistrationObjects + static_cast<uint32_t>(type_number),
+                                type_number == 0 ? kModulo : kTipo);
+    } catch (const CORBA::Exception&) {
+        made = nullptr;  // no ORB in this process
+    }
+    if (made == nullptr || CORBA::is_nil(static_cast<CORBA::Object_ptr>(made)))
+        made = &markers_[type_number == 0 ? 300 : 200 + type_number];
+    std::lock_guard<std::mutex> guard(registrations_mutex_);
+    // Should another thread have made it meanwhile, the first one stays.
+    auto [kept, inserted] = registrations_.emplace(type_number, made);
+    if (!inserted && made != &markers_[type_number == 0 ? 300 : 200 + type_number])
+        CORBA::release(static_cast<CORBA::Object_ptr>(made));
+    return kept->second;
 }
 void* Runtime::type_registration(int type_number) { return registration(type_number); }
 void* Runtime::module_registration() { return registration(0); }
@@ -104,57 +121,16 @@ void* Runtime::global_context() {
     return static_cast<char*>(module("KovOms", 1).data.address()) + offsets::OmsContexteGlobal;
 }
 
-namespace {
-thread_local void* thread_context = nullptr;
-}
-
-void* Runtime::current_context() { return thread_context; }
-void Runtime::set_current_context(void* ctx) { thread_context = ctx; }
-void* Runtime::create_context() {
-    contexts_.push_back(std::make_unique<int>(static_cast<int>(contexts_.size())));
-    thread_context = contexts_.back().get();
-    name_context(thread_context, "ctx" + std::to_string(contexts_.size()));
-    return thread_context;
-}
-
-struct __jmp_buf_tag* Runtime::push_frame(void* ctx) {
-    frames_[ctx].push_back(std::make_unique<Frame>());
-    return frames_[ctx].back()->buffer;
-}
-void Runtime::pop_frame(void* ctx) {
-    auto& stack = frames_[ctx];
-    if (stack.empty()) {
-        log.note("ERROR: frame closed that was never opened");
-        return;
-    }
-    stack.pop_back();
-}
-size_t Runtime::frame_depth(void* ctx) const {
-    auto found = frames_.find(ctx);
-    return found == frames_.end() ? 0 : found->second.size();
-}
 void Runtime::raise_error(void* ctx) {
-    auto& stack = frames_[ctx];
-    if (stack.empty()) {
-        log.note("ERROR: runtime error with no error frame open");
-        std::abort();
-    }
-    jmp_buf buffer;
-    std::memcpy(buffer, stack.back()->buffer, sizeof buffer);
-    stack.pop_back();
-    log.note("runtime error");
-    std::longjmp(buffer, 1);
+    jmp_buf target;
+    if (!contexts.take_innermost_frame(ctx, target)) std::abort();
+    if (log.wanted()) log.note("runtime error");
+    std::longjmp(target, 1);
 }
 
-void Runtime::raise_if_asked(const std::string& call, void* ctx) {
-    auto asked = raise_at_.find(call);
-    if (asked == raise_at_.end()) return;
-    if (asked->second > 0) {
-        --asked->second;
-        return;
-    }
-    raise_at_.erase(asked);
-    raise_error(ctx ? ctx : current_context());
+void Runtime::reached(const char* call, void* ctx) {
+    hooks.run(call);
+    if (errors.due(call)) raise_error(ctx ? ctx : current_context());
 }
 
 void Runtime::set_tracing(bool on) {

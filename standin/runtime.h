@@ -1,16 +1,24 @@
 // The stand-in runtime: plays the virtual machine and the runtime modules for
 // the tests, the demo and the benchmarks. Tables and data blocks are laid at
-// the offsets of the stand-in's own list (standin/offsets.h); every call the
-// module makes is recorded in `log`; results can be scripted by call name;
-// any table or machine interface can be withheld.
+// the offsets of the stand-in's own list (standin/offsets.h); the calls the
+// module makes are recorded in `log` when a test asks for it; results and
+// runtime errors can be scripted by call name; any table or machine interface
+// can be withheld.
+//
+// Like a real runtime it serves any thread at once: task contexts and their
+// error frames are per thread, and the object store, class tables, scripted
+// results and registrations are guarded inside the stand-in. A runtime error
+// leaves by longjmp from a point where no object with a destructor is alive.
 #ifndef KOV_STANDIN_RUNTIME_H
 #define KOV_STANDIN_RUNTIME_H
 
 #include <csetjmp>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,24 +29,10 @@
 #include "standin/biz/object_store.h"
 #include "standin/core/call_log.h"
 #include "standin/core/runtime_table.h"
+#include "standin/core/script.h"
+#include "standin/oms/task_contexts.h"
 
 namespace standin {
-
-// Results by call name: queued values first, then the default.
-class Script {
-public:
-    void queue(const std::string& call, uint32_t result) { queued_[call].push_back(result); }
-    void set_default(const std::string& call, uint32_t result) { defaults_[call] = result; }
-    uint32_t result(const std::string& call, uint32_t fallback);
-    void clear() {
-        queued_.clear();
-        defaults_.clear();
-    }
-
-private:
-    std::map<std::string, std::deque<uint32_t>> queued_;
-    std::map<std::string, uint32_t> defaults_;
-};
 
 // One runtime module as the stand-in plays it: its table and data block.
 struct ModuleStandIn {
@@ -52,12 +46,26 @@ struct ModuleStandIn {
     std::string data_name() const { return kind == 8 ? name + "SC" : name; }
 };
 
+// Servant factories by type number, as class registration hands them over.
+class FactoryTable {
+public:
+    void set(int type_number, void* factory);
+    void* find(int type_number) const;  // null when the class has none
+    void* at(int type_number) const;    // throws std::out_of_range when it has none
+
+private:
+    mutable std::mutex mutex_;
+    std::map<int, void*> factories_;
+};
+
 class Runtime {
 public:
     Runtime();
 
     CallLog log;
     Script script;
+    RuntimeErrors errors;
+    CallHooks hooks;
 
     // The virtual machine's own table, data block and machine interface.
     RuntimeTable vtm_table{"KovVtm"};
@@ -89,34 +97,49 @@ public:
     void* type_registration(int type_number);
     void* module_registration();
 
-    // Withholding.
+    // Withholding (set before start).
     std::set<std::pair<std::string, uint32_t>> withheld_tables;
     std::set<std::string> withheld_machine_interfaces;  // "KovSys", "KovMat", "KovCrb"
 
-    // Task contexts and error frames.
+    // Task contexts and error frames, per thread.
+    TaskContexts contexts{log};
     void* global_context();
-    void* current_context();  // 0 when the calling thread has none
-    void* create_context();
-    void set_current_context(void* ctx);
-    struct __jmp_buf_tag* push_frame(void* ctx);
-    void pop_frame(void* ctx);
-    size_t frame_depth(void* ctx) const;
-    // Leaves through the innermost error frame of ctx, as a runtime error does.
+    void* current_context() { return contexts.current(); }  // 0 when the calling thread has none
+    void* create_context() { return contexts.create(); }
+    void set_current_context(void* ctx) { contexts.set_current(ctx); }
+    struct __jmp_buf_tag* push_frame(void* ctx) { return contexts.push_frame(ctx); }
+    void pop_frame(void* ctx) { contexts.pop_frame(ctx); }
+    size_t frame_depth(void* ctx) const { return contexts.frame_depth(ctx); }
+    // Leaves through the innermost error frame of ctx, as a runtime error
+    // does. Only the calling thread's own frames can be left through.
     [[noreturn]] void raise_error(void* ctx);
 
     // A runtime error on demand: the call named `call` (a call log name such
     // as "KovCrbServantCree" or "KovBizClasse108+140") raises one once it is
     // recorded, after letting `skip` earlier calls of that name pass.
-    void raise_at(const std::string& call, int skip = 0) { raise_at_[call] = skip; }
-    // Called by a stand-in function after it recorded itself; ctx null means
-    // the calling thread's context.
-    void raise_if_asked(const std::string& call, void* ctx = nullptr);
+    void raise_at(const std::string& call, int skip = 0) { errors.once(call, skip); }
+    // Every call of that name raises one.
+    void raise_always(const std::string& call) { errors.always(call); }
+    // A scalar getter raises one whenever it would answer `answer`.
+    void raise_when_answering(const std::string& call, uint32_t answer) {
+        errors.when_answering(call, answer);
+    }
+    // A test's action when a call reaches the stand-in, before a runtime
+    // error asked for it is raised.
+    void on_call(const std::string& call, std::function<void()> action) {
+        hooks.set(call, std::move(action));
+    }
+    // Called by a stand-in function after it recorded itself: runs the call's
+    // hook, then raises a runtime error when one is due. ctx null means the
+    // calling thread's context. `call` must outlive nothing: the caller holds
+    // no object with a destructor.
+    void reached(const char* call, void* ctx = nullptr);
 
     // The runtime's objects behind the class tables and kernel values.
     ObjectStore objects;
 
     // Servant factories by type number, as class registration hands them over.
-    std::map<int, void*> factories;
+    FactoryTable factories;
 
     // The kernel type or business class a type handle stands for (0: neither).
     int kernel_type_number(const void* handle) const;
@@ -139,13 +162,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<std::vector<unsigned char>>> segments_;
-    std::deque<std::unique_ptr<int>> contexts_;
-    struct Frame {
-        jmp_buf buffer;
-    };
-    std::map<void*, std::vector<std::unique_ptr<Frame>>> frames_;
-    std::map<std::string, int> raise_at_;
     unsigned char markers_[4096] = {};
+    mutable std::mutex registrations_mutex_;
     std::map<int, void*> registrations_;  // type number (0: the module) -> registration
     void* registration(int type_number);
 };

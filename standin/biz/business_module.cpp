@@ -2,8 +2,11 @@
 // getters by type number. Every class table creates, assigns and compares;
 // the attribute pairs of standin/biz/class_layouts.h read and write the object
 // store, so that a value set reads back. A slot is logged as
-// "KovBizClasse<table>+<slot>(...)"; a word result can be scripted under that
-// name.
+// "KovBizClasse<table>+<slot>(...)"; a word result, a runtime error and a
+// test's hook can be scripted under that name.
+//
+// A slot touches the store only under its lock and raises a runtime error only
+// after it let go of it, with nothing with a destructor alive.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +23,9 @@ namespace {
 
 template <int N>
 void* LireClasse(void* ctx) {
+    static const ComposedName name("KovBizLireClasse%d", N);
     Runtime& rt = runtime();
-    rt.log.record(("KovBizLireClasse" + std::to_string(N)).c_str(), ctx);
+    rt.log.record(name.text, ctx);
     return rt.class_handle(N);
 }
 
@@ -31,21 +35,16 @@ void install_class_getters(RuntimeTable& t, std::integer_sequence<int, N...>) {
 }
 
 // The log name of a class-table slot: "KovBizClasse108+140".
-std::string slot_name(uint32_t table, uint32_t slot) {
-    return "KovBizClasse" + std::to_string(table) + "+" + std::to_string(slot);
+template <uint32_t Table, uint32_t Slot>
+const char* slot_name() {
+    static const ComposedName name("KovBizClasse%u+%u", static_cast<unsigned>(Table),
+                                   static_cast<unsigned>(Slot));
+    return name.text;
 }
 
+// Call with the store's lock held.
 RuntimeObject* object_of(const KovVmValeur* value) {
     return runtime().objects.find(ObjectStore::designated(value));
-}
-
-// Records a slot call, its arguments already formatted. The caller then
-// raises when a test asked for it, with no object with a destructor alive.
-template <class... Args>
-void record_slot(uint32_t table, uint32_t slot, void* ctx, Args... args) {
-    Runtime& rt = runtime();
-    const std::string name = slot_name(table, slot);
-    rt.log.record(name.c_str(), ContextArg{ctx}, args...);
 }
 
 // ---------------------------------------------------------------- operators
@@ -57,17 +56,17 @@ constexpr uint32_t table_of() {
 
 template <int T>
 void Creer(void* ctx, KovVmValeur* out) {
-    record_slot(table_of<T>(), 4, ctx, std::string("out"));
-    runtime().raise_if_asked(slot_name(table_of<T>(), 4), ctx);
-    ObjectStore::designate(out, runtime().objects.create_business(T + 1));
+    constexpr const char* (*name)() = slot_name<table_of<T>(), 4>;
+    Runtime& rt = runtime();
+    rt.log.record(name(), ContextArg{ctx}, Raw{"out"});
+    rt.reached(name(), ctx);
+    ObjectStore::designate(out, rt.objects.create_business(T + 1));
 }
 
 // Assignment copies the other object's attributes and data; self's value
 // stays as it was.
-template <int T>
-void Affecter(void* ctx, KovVmValeur* self, KovVmValeur* other) {
-    record_slot(table_of<T>(), 12, ctx, ObjectStore::describe(self), ObjectStore::describe(other));
-    runtime().raise_if_asked(slot_name(table_of<T>(), 12), ctx);
+void assign(const KovVmValeur* self, const KovVmValeur* other) {
+    std::lock_guard<std::mutex> guard(runtime().objects.contents());
     RuntimeObject* target = object_of(self);
     const RuntimeObject* source = object_of(other);
     if (target && source && target != source) {
@@ -76,16 +75,25 @@ void Affecter(void* ctx, KovVmValeur* self, KovVmValeur* other) {
     }
 }
 
-// Comparisons answer a new truth value of the kernel: the same object or not.
+template <int T>
+void Affecter(void* ctx, KovVmValeur* self, KovVmValeur* other) {
+    constexpr const char* (*name)() = slot_name<table_of<T>(), 12>;
+    Runtime& rt = runtime();
+    rt.log.record(name(), ContextArg{ctx}, ValueArg{self}, ValueArg{other});
+    rt.reached(name(), ctx);
+    assign(self, other);
+}
+
+// Comparisons answer one of the kernel's two truth values: the same object or
+// not.
 template <int T, bool Equal>
 void Comparer(void* ctx, KovVmValeur* result, KovVmValeur* self, KovVmValeur* other) {
-    const uint32_t slot = Equal ? 16 : 20;
-    record_slot(table_of<T>(), slot, ctx, std::string("out"), ObjectStore::describe(self),
-                ObjectStore::describe(other));
-    runtime().raise_if_asked(slot_name(table_of<T>(), slot), ctx);
+    constexpr const char* (*name)() = slot_name<table_of<T>(), Equal ? 16 : 20>;
+    Runtime& rt = runtime();
+    rt.log.record(name(), ContextArg{ctx}, Raw{"out"}, ValueArg{self}, ValueArg{other});
+    rt.reached(name(), ctx);
     const bool same = ObjectStore::designated(self) == ObjectStore::designated(other);
-    ObjectStore::designate(
-        result, runtime().objects.create_kernel(kBoleano, same == Equal ? "true" : "false"));
+    ObjectStore::designate(result, rt.objects.truth(same == Equal));
 }
 
 template <int... T>
@@ -101,51 +109,69 @@ void install_operators(Runtime& rt, std::integer_sequence<int, T...>) {
 constexpr size_t kDiscriminantByte = 33;
 
 template <size_t P>
+const char* setter_name() {
+    return slot_name<layouts::kPairs[P].class_table, layouts::kPairs[P].setter>();
+}
+template <size_t P>
+const char* getter_name() {
+    return slot_name<layouts::kPairs[P].class_table, layouts::kPairs[P].setter + 4>();
+}
+
+// The pair's stored value in self; call with the store's lock held.
+template <size_t P>
 StoredValue* stored(const KovVmValeur* self) {
     RuntimeObject* object = object_of(self);
     if (object == nullptr) return nullptr;
     return &object->attributes[{layouts::kPairs[P].class_table, layouts::kPairs[P].setter}];
 }
 
+// A setter's argument as the log shows it, read from its address by what the
+// pair holds.
 template <size_t P>
-std::string describe_argument(const void* argument) {
+struct ArgumentArg {
+    const void* argument;
+};
+template <size_t P>
+void format_arg(std::ostringstream& out, ArgumentArg<P> arg) {
     switch (layouts::kPairs[P].holds) {
         case layouts::Holds::Object:
-            return ObjectStore::describe(static_cast<const KovVmValeur*>(argument));
+            out << ObjectStore::describe(static_cast<const KovVmValeur*>(arg.argument));
+            return;
         case layouts::Holds::Byte:
         case layouts::Holds::Discriminant:
-            return std::to_string(*static_cast<const uint8_t*>(argument));
+            out << static_cast<unsigned>(*static_cast<const uint8_t*>(arg.argument));
+            return;
         case layouts::Holds::Long: {
             int32_t number;
-            std::memcpy(&number, argument, sizeof number);
-            return std::to_string(number);
+            std::memcpy(&number, arg.argument, sizeof number);
+            out << number;
+            return;
         }
         case layouts::Holds::Double: {
             double number;
-            std::memcpy(&number, argument, sizeof number);
-            return format_double(number);
+            std::memcpy(&number, arg.argument, sizeof number);
+            out << format_double(number);
+            return;
         }
     }
-    return "?";
+    out << "?";
 }
 
 template <size_t P>
-void Ecrire(void* ctx, KovVmValeur* self, void* argument) {
+void store_argument(const KovVmValeur* self, const void* argument) {
     constexpr layouts::Pair pair = layouts::kPairs[P];
-    record_slot(pair.class_table, pair.setter, ctx, ObjectStore::describe(self),
-                describe_argument<P>(argument));
-    runtime().raise_if_asked(slot_name(pair.class_table, pair.setter), ctx);
+    std::lock_guard<std::mutex> guard(runtime().objects.contents());
     StoredValue* value = stored<P>(self);
     if (value == nullptr) return;
     switch (pair.holds) {
         case layouts::Holds::Object:
-            value->object = ObjectStore::designated(static_cast<KovVmValeur*>(argument));
+            value->object = ObjectStore::designated(static_cast<const KovVmValeur*>(argument));
             break;
         case layouts::Holds::Byte:
-            value->bytes[0] = *static_cast<uint8_t*>(argument);
+            value->bytes[0] = *static_cast<const uint8_t*>(argument);
             break;
         case layouts::Holds::Discriminant:
-            value->bytes[0] = *static_cast<uint8_t*>(argument);
+            value->bytes[0] = *static_cast<const uint8_t*>(argument);
             object_of(self)->data[kDiscriminantByte] = value->bytes[0];
             break;
         case layouts::Holds::Long:
@@ -158,38 +184,67 @@ void Ecrire(void* ctx, KovVmValeur* self, void* argument) {
 }
 
 template <size_t P>
-void LireObjet(void* ctx, KovVmValeur* result, KovVmValeur* self) {
-    constexpr layouts::Pair pair = layouts::kPairs[P];
-    record_slot(pair.class_table, pair.setter + 4, ctx, std::string("out"),
-                ObjectStore::describe(self));
-    runtime().raise_if_asked(slot_name(pair.class_table, pair.setter + 4), ctx);
-    const StoredValue* value = stored<P>(self);
-    ObjectStore::designate(result, value ? value->object : ObjectStore::kNil);
+void Ecrire(void* ctx, KovVmValeur* self, void* argument) {
+    Runtime& rt = runtime();
+    rt.log.record(setter_name<P>(), ContextArg{ctx}, ValueArg{self}, ArgumentArg<P>{argument});
+    rt.reached(setter_name<P>(), ctx);
+    store_argument<P>(self, argument);
 }
 
+// What a getter answers, read under the store's lock: the stored object, word
+// or real (nothing stored reads as nil, 0 or 0.0).
 template <size_t P>
-uint32_t LireMot(void* ctx, KovVmValeur* self) {
-    constexpr layouts::Pair pair = layouts::kPairs[P];
-    record_slot(pair.class_table, pair.setter + 4, ctx, ObjectStore::describe(self));
-    runtime().raise_if_asked(slot_name(pair.class_table, pair.setter + 4), ctx);
+uint32_t stored_object(const KovVmValeur* self) {
+    std::lock_guard<std::mutex> guard(runtime().objects.contents());
+    const StoredValue* value = stored<P>(self);
+    return value ? value->object : ObjectStore::kNil;
+}
+template <size_t P>
+uint32_t stored_word(const KovVmValeur* self) {
+    std::lock_guard<std::mutex> guard(runtime().objects.contents());
     const StoredValue* value = stored<P>(self);
     uint32_t word = 0;
-    if (value && pair.holds == layouts::Holds::Long)
+    if (value && layouts::kPairs[P].holds == layouts::Holds::Long)
         std::memcpy(&word, value->bytes, 4);
     else if (value)
         word = value->bytes[0];
-    return runtime().script.result(slot_name(pair.class_table, pair.setter + 4), word);
+    return word;
 }
-
 template <size_t P>
-double LireReel(void* ctx, KovVmValeur* self) {
-    constexpr layouts::Pair pair = layouts::kPairs[P];
-    record_slot(pair.class_table, pair.setter + 4, ctx, ObjectStore::describe(self));
-    runtime().raise_if_asked(slot_name(pair.class_table, pair.setter + 4), ctx);
+double stored_real(const KovVmValeur* self) {
+    std::lock_guard<std::mutex> guard(runtime().objects.contents());
     const StoredValue* value = stored<P>(self);
     double real = 0.0;
     if (value) std::memcpy(&real, value->bytes, sizeof real);
     return real;
+}
+
+template <size_t P>
+void LireObjet(void* ctx, KovVmValeur* result, KovVmValeur* self) {
+    Runtime& rt = runtime();
+    rt.log.record(getter_name<P>(), ContextArg{ctx}, Raw{"out"}, ValueArg{self});
+    rt.reached(getter_name<P>(), ctx);
+    ObjectStore::designate(result, stored_object<P>(self));
+}
+
+// A word getter may also be scripted to raise a runtime error whenever it
+// would answer a given value.
+template <size_t P>
+uint32_t LireMot(void* ctx, KovVmValeur* self) {
+    Runtime& rt = runtime();
+    rt.log.record(getter_name<P>(), ContextArg{ctx}, ValueArg{self});
+    rt.reached(getter_name<P>(), ctx);
+    const uint32_t word = rt.script.result(getter_name<P>(), stored_word<P>(self));
+    if (rt.errors.due_on_answer(getter_name<P>(), word)) rt.raise_error(ctx);
+    return word;
+}
+
+template <size_t P>
+double LireReel(void* ctx, KovVmValeur* self) {
+    Runtime& rt = runtime();
+    rt.log.record(getter_name<P>(), ContextArg{ctx}, ValueArg{self});
+    rt.reached(getter_name<P>(), ctx);
+    return stored_real<P>(self);
 }
 
 RuntimeTable& class_table_at(Runtime& rt, uint32_t offset) {
@@ -222,9 +277,9 @@ void install_pairs(Runtime& rt, std::index_sequence<P...>) {
 template <size_t S>
 uint32_t Selecteur(uint32_t discriminant) {
     constexpr layouts::Selector selector = layouts::kSelectors[S];
+    const char* name = slot_name<selector.class_table, selector.slot>();
     Runtime& rt = runtime();
-    const std::string name = slot_name(selector.class_table, selector.slot);
-    rt.log.record(name.c_str(), discriminant);
+    rt.log.record(name, discriminant);
     return rt.script.result(name, discriminant);
 }
 

@@ -2,15 +2,21 @@
 // the class tables and kernel values (texts, dates, truth values...) behind
 // the kernel's interfaces. A runtime value designates one of them by number,
 // so that what a servant writes through a class table reads back.
+//
+// Any thread may create and use objects. An object stays where it is once made
+// (find's pointer stays valid); what it holds is read and written under
+// contents(), which no runtime error ever leaves locked.
 #ifndef KOV_STANDIN_BIZ_OBJECT_STORE_H
 #define KOV_STANDIN_BIZ_OBJECT_STORE_H
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "runtime/runtime_interface.h"
 
@@ -26,7 +32,7 @@ struct RuntimeObject {
     enum class Kind { Business, Kernel };
     Kind kind = Kind::Business;
     int type = 0;             // business type number, or kernel type number
-    std::string description;  // a kernel value's text
+    std::string description;  // a kernel value's text, fixed when it is made
     // Attribute pairs by (class-table word offset, setter slot).
     std::map<std::pair<uint32_t, uint32_t>, StoredValue> attributes;
     // The object's data as the kernel's field access sees it (the variant
@@ -43,7 +49,14 @@ public:
 
     uint32_t create_business(int type_number);
     uint32_t create_kernel(int kernel_type, const std::string& description);
+    // The kernel's two truth values, made once each.
+    uint32_t truth(bool value);
     RuntimeObject* find(uint32_t number);
+    size_t size() const;
+
+    // Held while an object's attributes, data or characteristics are read or
+    // written.
+    std::mutex& contents() { return contents_; }
 
     // Runtime values: what the stand-in writes into the module's 32 bytes.
     static void designate(KovVmValeur* value, uint32_t number);
@@ -52,11 +65,24 @@ public:
     static std::string describe(const KovVmValeur* value);
     static std::string describe_number(uint32_t number);
 
-    void clear() { objects_.clear(); }
+    void clear();
 
 private:
-    std::vector<RuntimeObject> objects_;  // number n at index n - 1
+    uint32_t add(RuntimeObject object);
+
+    std::mutex contents_;
+    mutable std::mutex index_;  // guards objects_ and truth_; taken after contents_, never before
+    std::deque<RuntimeObject> objects_;  // number n at index n - 1
+    uint32_t truth_[2] = {kNil, kNil};
 };
+
+// A runtime value in the call log, described only when a line is written.
+struct ValueArg {
+    const KovVmValeur* value;
+};
+inline void format_arg(std::ostringstream& out, ValueArg argument) {
+    out << ObjectStore::describe(argument.value);
+}
 
 }  // namespace standin
 

@@ -1,8 +1,8 @@
 #include "standin/core/call_log.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
-#include <map>
 
 namespace standin {
 
@@ -10,14 +10,6 @@ std::string utf16_to_ascii(const char16_t* text) {
     std::string out;
     for (; *text; ++text) out += *text < 128 ? static_cast<char>(*text) : '?';
     return out;
-}
-
-void CallLog::note(const std::string& line) {
-    lines_.push_back(line);
-    if (echo) {
-        std::printf("  runtime | %s\n", line.c_str());
-        std::fflush(stdout);
-    }
 }
 
 std::string format_double(double value) {
@@ -28,24 +20,30 @@ std::string format_double(double value) {
     return out.str();
 }
 
-namespace {
-std::map<const void*, std::string>& context_names() {
-    static std::map<const void*, std::string> names;
-    return names;
+void CallLog::note(const std::string& line) {
+    if (recording.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        lines_.push_back(line);
+    }
+    if (echo.load(std::memory_order_relaxed)) {
+        // One call of printf per line, so that lines of two threads never mix.
+        std::printf("  runtime | %s\n", line.c_str());
+        std::fflush(stdout);
+    }
 }
-}  // namespace
 
-void name_context(const void* handle, const std::string& name) { context_names()[handle] = name; }
-
-void format_arg(std::ostringstream& out, ContextArg context) {
-    auto named = context_names().find(context.handle);
-    if (named != context_names().end())
-        out << named->second;
-    else
-        format_arg(out, context.handle);
+void CallLog::error(const std::string& what) {
+    ++errors_;
+    std::fprintf(stderr, "stand-in: ERROR: %s\n", what.c_str());
+    std::fflush(stderr);
+    if (recording.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        lines_.push_back("ERROR: " + what);
+    }
 }
 
 std::vector<std::string> CallLog::matching(const std::string& prefix) const {
+    std::lock_guard<std::mutex> guard(mutex_);
     std::vector<std::string> out;
     for (const std::string& line : lines_)
         if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
@@ -53,12 +51,19 @@ std::vector<std::string> CallLog::matching(const std::string& prefix) const {
 }
 
 std::vector<std::string> CallLog::names() const {
+    std::lock_guard<std::mutex> guard(mutex_);
     std::vector<std::string> out;
     for (const std::string& line : lines_) out.push_back(line.substr(0, line.find('(')));
     return out;
 }
 
+void CallLog::clear() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    lines_.clear();
+}
+
 std::string CallLog::text() const {
+    std::lock_guard<std::mutex> guard(mutex_);
     std::string out;
     for (const std::string& line : lines_) out += line + "\n";
     return out;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace standin {
@@ -13,10 +14,17 @@ std::vector<std::string>& trapped_slots() {
 
 namespace {
 
+// Traps may fire on any thread.
+void note_trap(uint32_t offset) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> guard(mutex);
+    trapped_slots().push_back("trap +" + std::to_string(offset));
+}
+
 // One trap per word index, so that a fired trap tells which slot was called.
 template <uint32_t Index>
 uint32_t trap() {
-    trapped_slots().push_back("trap +" + std::to_string(Index * 4));
+    note_trap(Index * 4);
     return 0;
 }
 

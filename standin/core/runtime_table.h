@@ -45,7 +45,8 @@ private:
     std::vector<unsigned char> bytes_;
 };
 
-// The traps that have fired, as "trap +offset" lines, in order.
+// The traps that have fired, as "trap +offset" lines, in order (read while no
+// call is running).
 std::vector<std::string>& trapped_slots();
 
 }  // namespace standin

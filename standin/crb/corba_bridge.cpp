@@ -39,6 +39,16 @@ void LibererServant(void* global, void* module_servant) {
 CORBA::Object_ptr as_reference(void* word) { return static_cast<CORBA::Object_ptr>(word); }
 std::string describe(void* word) { return references().describe(as_reference(word)); }
 
+// The traced value, described only when a line is written.
+struct TracedArg {
+    const char16_t* format;
+    const void* value;
+};
+std::string traced_value(const char16_t* format, const void* value);
+void format_arg(std::ostringstream& out, TracedArg traced) {
+    out << traced_value(traced.format, traced.value);
+}
+
 // ---------------------------------------------------------------- trace
 
 // The traced value, read from its address as the format's conversion says:
@@ -74,15 +84,15 @@ std::string traced_value(const char16_t* format, const void* value) {
 void TracerDebut(void* ctx, const char16_t* format, const void* value, uint32_t a, uint32_t b,
                  uint32_t c, uint32_t d, uint32_t e) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbTracerDebut", ContextArg{ctx}, format, traced_value(format, value));
-    if (a || b || c || d || e) rt.log.note("ERROR: KovCrbTracerDebut given non-zero trailing words");
-    rt.raise_if_asked("KovCrbTracerDebut", ctx);
+    rt.log.record("KovCrbTracerDebut", ContextArg{ctx}, format, TracedArg{format, value});
+    if (a || b || c || d || e) rt.log.error("KovCrbTracerDebut given non-zero trailing words");
+    rt.reached("KovCrbTracerDebut", ctx);
 }
 
 void TracerFin(void* ctx, uint32_t status) {
     Runtime& rt = runtime();
     rt.log.record("KovCrbTracerFin", ContextArg{ctx}, status);
-    rt.raise_if_asked("KovCrbTracerFin", ctx);
+    rt.reached("KovCrbTracerFin", ctx);
 }
 
 void SignalerErreur(void* ctx, uint32_t code) {
@@ -94,22 +104,26 @@ void SignalerErreur(void* ctx, uint32_t code) {
 
 void ServantCree(void* ctx, void* reference) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbServantCree", ContextArg{ctx}, describe(reference));
-    rt.raise_if_asked("KovCrbServantCree", ctx);
+    rt.log.record("KovCrbServantCree", ContextArg{ctx}, ReferenceArg{reference});
+    rt.reached("KovCrbServantCree", ctx);
     references().registered_servants.insert(reference_key(as_reference(reference)));
 }
 
 void ServantDetruit(void* ctx, void* reference) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbServantDetruit", ContextArg{ctx}, describe(reference));
-    rt.raise_if_asked("KovCrbServantDetruit", ctx);
+    rt.log.record("KovCrbServantDetruit", ContextArg{ctx}, ReferenceArg{reference});
+    rt.reached("KovCrbServantDetruit", ctx);
+    // The servant is gone: the bridge forgets it and what its reference was
+    // bound to (the runtime object stays; a later conversion makes a servant
+    // again).
     references().registered_servants.erase(reference_key(as_reference(reference)));
+    references().unbind(as_reference(reference));
 }
 
 void LierObjet(void* reference, KovVmValeur* value) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbLierObjet", describe(reference), ObjectStore::describe(value));
-    rt.raise_if_asked("KovCrbLierObjet");
+    rt.log.record("KovCrbLierObjet", ReferenceArg{reference}, ValueArg{value});
+    rt.reached("KovCrbLierObjet");
     references().bind(as_reference(reference), ObjectStore::designated(value));
 }
 
@@ -117,8 +131,8 @@ void LierObjet(void* reference, KovVmValeur* value) {
 
 void ObjetVersValeur(KovVmValeur* out, void* reference) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbObjetVersValeur", std::string("out"), describe(reference));
-    rt.raise_if_asked("KovCrbObjetVersValeur");
+    rt.log.record("KovCrbObjetVersValeur", Raw{"out"}, ReferenceArg{reference});
+    rt.reached("KovCrbObjetVersValeur");
     ObjectStore::designate(out, references().object_of(as_reference(reference)));
 }
 
@@ -128,6 +142,10 @@ std::string describe_type(const void* handle) {
     if (int n = rt.registered_type_number(handle)) return "type " + std::to_string(n);
     return handle ? "unknown type" : "no type";
 }
+struct TypeArg {
+    const void* handle;
+};
+void format_arg(std::ostringstream& out, TypeArg type) { out << describe_type(type.handle); }
 
 // A reference to a business object: the one bound to it, else the one the
 // registered factory of its class makes (the runtime has servants made on
@@ -135,19 +153,18 @@ std::string describe_type(const void* handle) {
 CORBA::Object_ptr business_reference(KovVmValeur* value, int type_number) {
     Runtime& rt = runtime();
     const uint32_t object = ObjectStore::designated(value);
-    if (CORBA::Object_ptr bound = references().bound_reference(object))
-        return CORBA::Object::_duplicate(bound);
-    auto factory = rt.factories.find(type_number);
-    if (factory == rt.factories.end()) return nullptr;
+    if (CORBA::Object_ptr bound = references().duplicate_bound_reference(object)) return bound;
+    void* factory = rt.factories.find(type_number);
+    if (factory == nullptr) return nullptr;
     using Factory = CORBA::Object_ptr (*)(KovVmValeur*);
-    return reinterpret_cast<Factory>(factory->second)(value);
+    return reinterpret_cast<Factory>(factory)(value);
 }
 
 uint32_t ValeurVersObjet(void* ctx, void** out, KovVmValeur* value, void* type) {
     Runtime& rt = runtime();
-    rt.log.record("KovCrbValeurVersObjet", ContextArg{ctx}, std::string("out"),
-                  ObjectStore::describe(value), describe_type(type));
-    rt.raise_if_asked("KovCrbValeurVersObjet", ctx);
+    rt.log.record("KovCrbValeurVersObjet", ContextArg{ctx}, Raw{"out"}, ValueArg{value},
+                  TypeArg{type});
+    rt.reached("KovCrbValeurVersObjet", ctx);
     const uint32_t verdict = rt.script.result("KovCrbValeurVersObjet", 1);
     if ((verdict & 0xFFFFu) == 0) return verdict;
     const uint32_t object = ObjectStore::designated(value);
@@ -163,7 +180,8 @@ uint32_t ValeurVersObjet(void* ctx, void** out, KovVmValeur* value, void* type) 
     else if (int n = rt.registered_type_number(type))
         reference = business_reference(value, n);
     if (reference == nullptr) {
-        rt.log.note("KovCrbValeurVersObjet refused: no reference for that value and type");
+        if (rt.log.wanted())
+            rt.log.note("KovCrbValeurVersObjet refused: no reference for that value and type");
         return 0;
     }
     *out = reference;

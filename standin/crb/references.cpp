@@ -27,30 +27,86 @@ std::string reference_key(CORBA::Object_ptr reference) {
     }
 }
 
+// ---------------------------------------------------------------- keys
+
+void KeySet::insert(const std::string& key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    keys_.insert(key);
+}
+
+void KeySet::erase(const std::string& key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    keys_.erase(key);
+}
+
+size_t KeySet::count(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return keys_.count(key);
+}
+
+size_t KeySet::size() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return keys_.size();
+}
+
+// ---------------------------------------------------------------- bindings
+
 void ReferenceTable::bind(CORBA::Object_ptr reference, uint32_t object) {
+    std::string key = reference_key(reference);  // asks the adapter: outside the lock
+    if (key.empty()) return;
+    CORBA::Object_ptr replaced = CORBA::Object::_nil();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        objects_[key] = object;
+        Kept& kept = references_[object];
+        if (kept.reference) replaced = kept.reference;
+        kept.reference = CORBA::Object::_duplicate(reference);
+        kept.key = std::move(key);
+    }
+    CORBA::release(replaced);
+}
+
+void ReferenceTable::unbind(CORBA::Object_ptr reference) {
     const std::string key = reference_key(reference);
     if (key.empty()) return;
-    objects_[key] = object;
-    CORBA::Object_ptr& kept = references_[object];
-    if (kept) CORBA::release(kept);
-    kept = CORBA::Object::_duplicate(reference);
+    CORBA::Object_ptr released = CORBA::Object::_nil();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto bound = objects_.find(key);
+        if (bound == objects_.end()) return;
+        auto kept = references_.find(bound->second);
+        if (kept != references_.end() && kept->second.key == key) {
+            released = kept->second.reference;
+            references_.erase(kept);
+        }
+        objects_.erase(bound);
+    }
+    CORBA::release(released);
 }
 
 uint32_t ReferenceTable::object_of(CORBA::Object_ptr reference) const {
     if (reference == nullptr || CORBA::is_nil(reference)) return ObjectStore::kNil;
-    auto found = objects_.find(reference_key(reference));
+    const std::string key = reference_key(reference);
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = objects_.find(key);
     return found == objects_.end() ? ObjectStore::kNotAValue : found->second;
 }
 
-CORBA::Object_ptr ReferenceTable::bound_reference(uint32_t object) const {
+CORBA::Object_ptr ReferenceTable::duplicate_bound_reference(uint32_t object) const {
+    std::lock_guard<std::mutex> guard(mutex_);
     auto found = references_.find(object);
-    return found == references_.end() ? nullptr : found->second;
+    return found == references_.end() ? nullptr : CORBA::Object::_duplicate(found->second.reference);
 }
 
 std::string ReferenceTable::describe(CORBA::Object_ptr reference) const {
     const uint32_t object = object_of(reference);
     if (object == ObjectStore::kNil) return "nil";
     return "ref" + ObjectStore::describe_number(object);
+}
+
+size_t ReferenceTable::bound_count() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return references_.size();
 }
 
 ReferenceTable& references() {

@@ -1,6 +1,7 @@
 // What the stand-in CORBA bridge knows of object references: which runtime
 // object each one designates (bound by KovCrbLierObjet or when the stand-in
-// made the reference), and which servants registered with it.
+// made the reference), and which servants registered with it. Any ORB thread
+// may ask; the tables are guarded inside.
 //
 // The ORB is the process's own: a test or the host initialises it (listening
 // on the loopback address) before any reference reaches the stand-in.
@@ -11,7 +12,9 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace standin {
@@ -23,32 +26,65 @@ PortableServer::POA_ptr root_adapter();
 // reference the root adapter does not know.
 std::string reference_key(CORBA::Object_ptr reference);
 
+// A set of reference keys that any thread may change.
+class KeySet {
+public:
+    void insert(const std::string& key);
+    void erase(const std::string& key);
+    size_t count(const std::string& key) const;
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<std::string> keys_;
+};
+
 class ReferenceTable {
 public:
     // Binds the reference to a runtime object; keeps a reference of its own
     // for later conversions of that object.
     void bind(CORBA::Object_ptr reference, uint32_t object);
+    // Forgets what the reference was bound to (its servant is gone), and the
+    // reference kept for that object when it is this one.
+    void unbind(CORBA::Object_ptr reference);
     // The object a reference designates: ObjectStore::kNil for nil,
     // ObjectStore::kNotAValue when unknown.
     uint32_t object_of(CORBA::Object_ptr reference) const;
-    // A reference bound to the object (borrowed), null if none.
-    CORBA::Object_ptr bound_reference(uint32_t object) const;
+    // A new reference (the caller owns it) bound to the object, null if none.
+    CORBA::Object_ptr duplicate_bound_reference(uint32_t object) const;
     // "nil", "ref#3", or "ref?" for a reference bound to nothing yet.
     std::string describe(CORBA::Object_ptr reference) const;
+    // References bound (for tests that look for leftovers).
+    size_t bound_count() const;
 
     // Servants the bridge was told of by KovCrbServantCree and not yet by
     // KovCrbServantDetruit, by reference key.
-    std::set<std::string> registered_servants;
+    KeySet registered_servants;
     bool is_registered(CORBA::Object_ptr reference) const {
         return registered_servants.count(reference_key(reference)) != 0;
     }
 
 private:
-    std::map<std::string, uint32_t> objects_;             // by reference key
-    std::map<uint32_t, CORBA::Object_ptr> references_;     // by object, owned
+    struct Kept {
+        CORBA::Object_ptr reference = nullptr;  // owned
+        std::string key;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::string, uint32_t> objects_;  // by reference key
+    std::map<uint32_t, Kept> references_;      // by object
 };
 
 ReferenceTable& references();
+
+// A reference word in the call log ("ref#3"), described only when a line is
+// written.
+struct ReferenceArg {
+    const void* word;
+};
+inline void format_arg(std::ostringstream& out, ReferenceArg argument) {
+    out << references().describe(static_cast<CORBA::Object_ptr>(const_cast<void*>(argument.word)));
+}
 
 }  // namespace standin
 

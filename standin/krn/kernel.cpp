@@ -33,53 +33,64 @@ void DepilerCadreErreur(void* ctx) {
     rt.pop_frame(ctx);
 }
 
-// Field access: the bytes of the object a runtime value designates. A value
-// that designates nothing reads zeros and takes no write.
-unsigned char* field_bytes(KovVmValeur* value, uint32_t offset, uint32_t width) {
-    RuntimeObject* object = runtime().objects.find(ObjectStore::designated(value));
-    if (object == nullptr || offset + width > sizeof object->data) return nullptr;
-    return object->data + offset;
+// Field access: the bytes of the object a runtime value designates, copied
+// under the store's lock. A value that designates nothing reads zeros and
+// takes no write.
+bool read_field(const KovVmValeur* value, uint32_t offset, void* out, uint32_t width) {
+    ObjectStore& objects = runtime().objects;
+    std::lock_guard<std::mutex> guard(objects.contents());
+    RuntimeObject* object = objects.find(ObjectStore::designated(value));
+    if (object == nullptr || offset + width > sizeof object->data) return false;
+    std::memcpy(out, object->data + offset, width);
+    return true;
+}
+
+void write_field(const KovVmValeur* value, uint32_t offset, const void* in, uint32_t width) {
+    ObjectStore& objects = runtime().objects;
+    std::lock_guard<std::mutex> guard(objects.contents());
+    RuntimeObject* object = objects.find(ObjectStore::designated(value));
+    if (object == nullptr || offset + width > sizeof object->data) return;
+    std::memcpy(object->data + offset, in, width);
 }
 
 uint32_t LireOctet(void* ctx, KovVmValeur* value, uint32_t offset) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnLireOctet", ContextArg{ctx}, ObjectStore::describe(value), offset);
-    rt.raise_if_asked("KovKrnLireOctet", ctx);
-    const unsigned char* bytes = field_bytes(value, offset, 1);
-    return rt.script.result("KovKrnLireOctet", bytes ? *bytes : 0u);
+    rt.log.record("KovKrnLireOctet", ContextArg{ctx}, ValueArg{value}, offset);
+    rt.reached("KovKrnLireOctet", ctx);
+    unsigned char byte = 0;
+    read_field(value, offset, &byte, 1);
+    return rt.script.result("KovKrnLireOctet", byte);
 }
 
 double LireReel(void* ctx, KovVmValeur* value, uint32_t offset) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnLireReel", ContextArg{ctx}, ObjectStore::describe(value), offset);
-    rt.raise_if_asked("KovKrnLireReel", ctx);
+    rt.log.record("KovKrnLireReel", ContextArg{ctx}, ValueArg{value}, offset);
+    rt.reached("KovKrnLireReel", ctx);
     double real = 0.0;
-    if (const unsigned char* bytes = field_bytes(value, offset, sizeof real))
-        std::memcpy(&real, bytes, sizeof real);
+    read_field(value, offset, &real, sizeof real);
     return real;
 }
 
 void EcrireOctet(void* ctx, KovVmValeur* value, uint32_t offset, uint32_t byte) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnEcrireOctet", ContextArg{ctx}, ObjectStore::describe(value), offset, byte);
-    rt.raise_if_asked("KovKrnEcrireOctet", ctx);
-    if (unsigned char* bytes = field_bytes(value, offset, 1)) *bytes = static_cast<unsigned char>(byte);
+    rt.log.record("KovKrnEcrireOctet", ContextArg{ctx}, ValueArg{value}, offset, byte);
+    rt.reached("KovKrnEcrireOctet", ctx);
+    const unsigned char low = static_cast<unsigned char>(byte);
+    write_field(value, offset, &low, 1);
 }
 
 void EcrireReel(void* ctx, KovVmValeur* value, uint32_t offset, double real, uint32_t zero) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnEcrireReel", ContextArg{ctx}, ObjectStore::describe(value), offset,
-                  format_double(real), zero);
-    rt.raise_if_asked("KovKrnEcrireReel", ctx);
-    if (unsigned char* bytes = field_bytes(value, offset, sizeof real))
-        std::memcpy(bytes, &real, sizeof real);
+    rt.log.record("KovKrnEcrireReel", ContextArg{ctx}, ValueArg{value}, offset, Real{real}, zero);
+    rt.reached("KovKrnEcrireReel", ctx);
+    write_field(value, offset, &real, sizeof real);
 }
 
 // Does not return when the cases differ: the error leaves through the frame.
 void VerifierVariante(void* ctx, uint32_t current, uint32_t expected, const char16_t* name) {
     Runtime& rt = runtime();
     rt.log.record("KovKrnVerifierVariante", ContextArg{ctx}, current, expected, name);
-    rt.raise_if_asked("KovKrnVerifierVariante", ctx);
+    rt.reached("KovKrnVerifierVariante", ctx);
     if (current != expected) rt.raise_error(ctx);
 }
 

@@ -14,15 +14,17 @@ namespace {
 
 template <int N>
 void* KovType() {
+    static const ComposedName name("KovKrnSCKovType%d_get", N);
     Runtime& rt = runtime();
-    rt.log.record(("KovKrnSCKovType" + std::to_string(N) + "_get").c_str());
+    rt.log.record(name.text);
     return rt.kernel_type(N);
 }
 
 template <int N>
 void* MarshallerKovType() {
+    static const ComposedName name("KovKrnSCMarshallerKovType%d_get", N);
     Runtime& rt = runtime();
-    rt.log.record(("KovKrnSCMarshallerKovType" + std::to_string(N) + "_get").c_str());
+    rt.log.record(name.text);
     return rt.marshaller("KovKrnSC", N);
 }
 
@@ -45,7 +47,7 @@ uint32_t EnregistrerClasse(void** word, void* handle, void* factory) {
     const uint32_t result = rt.script.result("KovKrnSCEnregistrerClasse", 1);
     if ((result & 0xFFFF) != 0) {
         *word = rt.type_registration(n);
-        rt.factories[n] = factory;  // called later for objects of the class
+        rt.factories.set(n, factory);  // called later for objects of the class
     }
     return result;
 }
@@ -76,6 +78,7 @@ void DesenregistrerModule(void** word) {
 CORBA::Object_ptr as_reference(void* word) { return static_cast<CORBA::Object_ptr>(word); }
 std::string describe(void* word) { return references().describe(as_reference(word)); }
 uint32_t object_of(void* word) { return references().object_of(as_reference(word)); }
+ReferenceArg ref(void* word) { return ReferenceArg{word}; }
 
 void* result_or_zero(const char* call, CORBA::Object_ptr reference) {
     if (runtime().script.result(call, 1) == 0) {
@@ -85,6 +88,7 @@ void* result_or_zero(const char* call, CORBA::Object_ptr reference) {
     return reference;
 }
 
+// A kernel value's text is fixed when it is made: no lock needed to read it.
 std::string characteristic_name(void* nombre) {
     RuntimeObject* text = runtime().objects.find(object_of(nombre));
     return text ? text->description : "";
@@ -92,79 +96,89 @@ std::string characteristic_name(void* nombre) {
 
 void* EsCasoDe(void* self) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCEsCasoDe", describe(self));
-    RuntimeObject* object = rt.objects.find(object_of(self));
+    rt.log.record("KovKrnSCEsCasoDe", ref(self));
+    RuntimeObject* object = rt.objects.find(object_of(self));  // its type never changes
     const std::string type = object ? "type " + std::to_string(object->type) : "no type";
     return result_or_zero("KovKrnSCEsCasoDe", new_kernel_value(kTipo, type));
 }
 
 uint32_t Iguales(void* self, void* objeto) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCIguales", describe(self), describe(objeto));
+    rt.log.record("KovKrnSCIguales", ref(self), ref(objeto));
     return rt.script.result("KovKrnSCIguales", object_of(self) == object_of(objeto) ? 1 : 0);
 }
 
 void Convertir(void* self, void* objeto) {
-    runtime().log.record("KovKrnSCConvertir", describe(self), describe(objeto));
+    runtime().log.record("KovKrnSCConvertir", ref(self), ref(objeto));
 }
 
 int32_t CreadoPorElServidor(void* self) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCCreadoPorElServidor", describe(self));
+    rt.log.record("KovKrnSCCreadoPorElServidor", ref(self));
     return static_cast<int32_t>(rt.script.result("KovKrnSCCreadoPorElServidor", 1001));
 }
 
 int32_t CreadoPorElProceso(void* self) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCCreadoPorElProceso", describe(self));
+    rt.log.record("KovKrnSCCreadoPorElProceso", ref(self));
     return static_cast<int32_t>(rt.script.result("KovKrnSCCreadoPorElProceso", 2002));
 }
 
 void* CreoEnElDeposito(void* self) {
-    runtime().log.record("KovKrnSCCreoEnElDeposito", describe(self));
+    runtime().log.record("KovKrnSCCreoEnElDeposito", ref(self));
     return result_or_zero("KovKrnSCCreoEnElDeposito", new_kernel_value(kDeposito, "deposito"));
 }
 
 void* Copiar(void* self, void* deposito, uint32_t modo) {
-    runtime().log.record("KovKrnSCCopiar", describe(self), describe(deposito), modo);
+    runtime().log.record("KovKrnSCCopiar", ref(self), ref(deposito), modo);
     return result_or_zero("KovKrnSCCopiar",
                           new_kernel_value(kObjeto, "copia de " + describe(self)));
 }
 
-void Exportar(void* self) { runtime().log.record("KovKrnSCExportar", describe(self)); }
+void Exportar(void* self) { runtime().log.record("KovKrnSCExportar", ref(self)); }
 
 // Characteristics are kept per object, by the text of their name.
 void* LeerCaracteristica(void* self, void* nombre) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCLeerCaracteristica", describe(self), describe(nombre));
-    RuntimeObject* object = rt.objects.find(object_of(self));
-    if (object == nullptr) return nullptr;
-    auto found = object->characteristics.find(characteristic_name(nombre));
-    if (found == object->characteristics.end()) return nullptr;
-    return result_or_zero("KovKrnSCLeerCaracteristica", kernel_reference(found->second, kObjeto));
+    rt.log.record("KovKrnSCLeerCaracteristica", ref(self), ref(nombre));
+    const std::string name = characteristic_name(nombre);
+    uint32_t value = ObjectStore::kNil;
+    {
+        std::lock_guard<std::mutex> guard(rt.objects.contents());
+        RuntimeObject* object = rt.objects.find(object_of(self));
+        if (object == nullptr) return nullptr;
+        auto found = object->characteristics.find(name);
+        if (found == object->characteristics.end()) return nullptr;
+        value = found->second;
+    }
+    return result_or_zero("KovKrnSCLeerCaracteristica", kernel_reference(value, kObjeto));
 }
 
 void EscribirCaracteristica(void* self, void* nombre, void* valor) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCEscribirCaracteristica", describe(self), describe(nombre),
-                  describe(valor));
-    if (RuntimeObject* object = rt.objects.find(object_of(self)))
-        object->characteristics[characteristic_name(nombre)] = object_of(valor);
+    rt.log.record("KovKrnSCEscribirCaracteristica", ref(self), ref(nombre), ref(valor));
+    const std::string name = characteristic_name(nombre);
+    const uint32_t self_object = object_of(self);
+    const uint32_t value = object_of(valor);
+    std::lock_guard<std::mutex> guard(rt.objects.contents());
+    if (RuntimeObject* object = rt.objects.find(self_object)) object->characteristics[name] = value;
 }
 
 void* IncrementarDecrementarCaracteristica(void* self, void* nombre, uint32_t indicador1,
                                            uint32_t indicador2) {
-    runtime().log.record("KovKrnSCIncrementarDecrementarCaracteristica", describe(self),
-                         describe(nombre), indicador1, indicador2);
+    runtime().log.record("KovKrnSCIncrementarDecrementarCaracteristica", ref(self), ref(nombre),
+                         indicador1, indicador2);
     return result_or_zero("KovKrnSCIncrementarDecrementarCaracteristica",
                           new_kernel_value(kObjeto, "incremento"));
 }
 
 void SuprimirCaracteristica(void* self, void* nombre) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCSuprimirCaracteristica", describe(self), describe(nombre));
-    if (RuntimeObject* object = rt.objects.find(object_of(self)))
-        object->characteristics.erase(characteristic_name(nombre));
+    rt.log.record("KovKrnSCSuprimirCaracteristica", ref(self), ref(nombre));
+    const std::string name = characteristic_name(nombre);
+    const uint32_t self_object = object_of(self);
+    std::lock_guard<std::mutex> guard(rt.objects.contents());
+    if (RuntimeObject* object = rt.objects.find(self_object)) object->characteristics.erase(name);
 }
 
 // Writes its four out-words unless the script's
@@ -172,7 +186,7 @@ void SuprimirCaracteristica(void* self, void* nombre) {
 void* EnumerarCaracteristicas(void* self, int32_t posicion, void** tipo, uint8_t* indicador,
                               void** nombre, void** texto) {
     Runtime& rt = runtime();
-    rt.log.record("KovKrnSCEnumerarCaracteristicas", describe(self), posicion);
+    rt.log.record("KovKrnSCEnumerarCaracteristicas", ref(self), posicion);
     if (rt.script.result("KovKrnSCEnumerarCaracteristicas.writes", 1) != 0) {
         *tipo = new_kernel_value(kTipo, "tipo " + std::to_string(posicion));
         *indicador = 1;

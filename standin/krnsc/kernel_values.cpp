@@ -1,6 +1,7 @@
 #include "standin/krnsc/kernel_values.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "standin/crb/references.h"
@@ -33,6 +34,14 @@ private:
     uint32_t object_;
 };
 
+void deactivate(CORBA::Object_ptr reference) {
+    try {
+        PortableServer::ObjectId_var id = root_adapter()->reference_to_id(reference);
+        root_adapter()->deactivate_object(id.in());
+    } catch (const CORBA::Exception&) {
+    }
+}
+
 template <class Skeleton>
 CORBA::Object_ptr activate(uint32_t object) {
     auto* servant = new KernelValue<Skeleton>(object);
@@ -54,14 +63,28 @@ CORBA::Object_ptr make_servant(uint32_t object, int kernel_type) {
 
 }  // namespace
 
+// One servant per (object, kernel interface), made on first need. Any ORB
+// thread may ask; the servant is made outside the lock (the ORB activates it).
 CORBA::Object_ptr kernel_reference(uint32_t object, int kernel_type) {
-    static std::map<std::pair<uint32_t, int>, CORBA::Object_ptr> served;  // owned
-    CORBA::Object_ptr& kept = served[{object, kernel_type}];
-    if (kept == nullptr) {
-        kept = make_servant(object, kernel_type);
-        references().bind(kept, object);
+    static std::mutex mutex;
+    static auto* served = new std::map<std::pair<uint32_t, int>, CORBA::Object_ptr>();  // owned
+    const std::pair<uint32_t, int> key{object, kernel_type};
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        auto found = served->find(key);
+        if (found != served->end()) return CORBA::Object::_duplicate(found->second);
     }
-    return CORBA::Object::_duplicate(kept);
+    CORBA::Object_ptr made = make_servant(object, kernel_type);
+    std::lock_guard<std::mutex> guard(mutex);
+    auto [kept, inserted] = served->emplace(key, made);
+    if (inserted) {
+        references().bind(made, object);
+    } else {
+        // Another thread made one meanwhile: that one serves, this one goes.
+        deactivate(made);
+        CORBA::release(made);
+    }
+    return CORBA::Object::_duplicate(kept->second);
 }
 
 CORBA::Object_ptr new_kernel_value(int kernel_type, const std::string& description) {

@@ -2,6 +2,7 @@
 // KOV_HOME: its main entry asks the start callback which module to start and
 // loads, binds and starts that module through its descriptor.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/machine_interface.h"
@@ -21,11 +22,20 @@ __attribute__((visibility("default"))) uint32_t KovVtmMainEx(
     int32_t, uint32_t, typkovvtmmachineinterface_1_1_0* bootstrap_record) {
     standin::Runtime& rt = standin::runtime();
     // KOV_STANDIN_TRACE=1 turns the CORBA bridge's tracing on and shows every
-    // runtime call as it happens.
+    // runtime call as it happens. Otherwise the stand-in keeps no record of
+    // the calls: a host may run for days.
     const char* trace = std::getenv("KOV_STANDIN_TRACE");
     if (trace && trace[0] == '1') {
         rt.log.echo = true;
-        rt.module("KovCrb", 2).data.at<uint16_t>(44) = 1;
+        rt.set_tracing(true);
+    }
+    // KOV_STANDIN_RAISE scripts runtime errors by call name, comma-separated:
+    // "KovBizClasse192+4" raises at every such call, "KovBizClasse108+140=238"
+    // whenever that getter would answer 238 (the load test uses it).
+    const char* raise = std::getenv("KOV_STANDIN_RAISE");
+    if (raise && !rt.errors.parse(raise)) {
+        std::fprintf(stderr, "stand-in: KOV_STANDIN_RAISE is malformed: %s\n", raise);
+        return 5;
     }
     rt.log.record("KovVtmMainEx", static_cast<const void*>(bootstrap_record));
     if (!start_callback) return 1;

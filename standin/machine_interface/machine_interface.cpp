@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace kov::standin {
@@ -16,6 +17,9 @@ constexpr uint32_t kWords = 47;
 constexpr uint32_t kMemoryClass = 2;
 
 uint32_t record_words[kWords];
+// The services may be called from any thread: the logs, the blocks handed out
+// and the scripted failures are guarded.
+std::mutex state_mutex;
 std::vector<FormatCall> format_log;
 std::vector<Allocation> allocation_log;
 std::map<const void*, uint32_t> block_sizes;
@@ -44,6 +48,7 @@ int32_t formater(char* destination, uint32_t size, const char* format, uint32_t 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
+    std::lock_guard<std::mutex> guard(state_mutex);
     const uint32_t bounded = formatting_limit < size ? formatting_limit + 1 : size;
     const int written = std::snprintf(destination, bounded, format, a1, a2, a3, a4, a5, a6);
 #pragma GCC diagnostic pop
@@ -53,6 +58,7 @@ int32_t formater(char* destination, uint32_t size, const char* format, uint32_t 
 }
 
 void* allouer_memoire(uint32_t memory_class, uint32_t byte_count) {
+    std::lock_guard<std::mutex> guard(state_mutex);
     void* block = nullptr;
     if (memory_class == kMemoryClass && !allocations_refused) {
         block = std::malloc(byte_count > 0 ? byte_count : 1);
@@ -63,6 +69,7 @@ void* allouer_memoire(uint32_t memory_class, uint32_t byte_count) {
 }
 
 uint32_t taille_memoire(const void* block) {
+    std::lock_guard<std::mutex> guard(state_mutex);
     const auto found = block_sizes.find(block);
     return found == block_sizes.end() ? 0 : found->second;
 }
@@ -100,6 +107,7 @@ void fill() {
 static_assert(sizeof(record_words) == sizeof(typkovvtmmachineinterface_1_1_0), "47 words");
 
 void MachineInterface::reset() {
+    std::lock_guard<std::mutex> guard(state_mutex);
     for (const auto& [block, size] : block_sizes) std::free(const_cast<void*>(block));
     block_sizes.clear();
     format_log.clear();
@@ -110,18 +118,26 @@ void MachineInterface::reset() {
 }
 
 typkovvtmmachineinterface_1_1_0* MachineInterface::record() {
+    std::lock_guard<std::mutex> guard(state_mutex);
     if (!filled) fill();
     return reinterpret_cast<typkovvtmmachineinterface_1_1_0*>(record_words);
 }
 
 void MachineInterface::remove_service(uint32_t offset) {
+    std::lock_guard<std::mutex> guard(state_mutex);
     if (!filled) fill();
     record_words[offset / 4] = 0;
 }
 
-void MachineInterface::refuse_allocations(bool refuse) { allocations_refused = refuse; }
+void MachineInterface::refuse_allocations(bool refuse) {
+    std::lock_guard<std::mutex> guard(state_mutex);
+    allocations_refused = refuse;
+}
 
-void MachineInterface::cut_formatting_at(uint32_t characters) { formatting_limit = characters; }
+void MachineInterface::cut_formatting_at(uint32_t characters) {
+    std::lock_guard<std::mutex> guard(state_mutex);
+    formatting_limit = characters;
+}
 
 const std::vector<FormatCall>& MachineInterface::format_calls() { return format_log; }
 

@@ -16,7 +16,7 @@ uint32_t MemeClasse(void* given, void* handle) {
 void InitialiserCellule(void* cell) {
     Runtime& rt = runtime();
     rt.log.record("KovOmsInitialiserCellule", cell);
-    rt.raise_if_asked("KovOmsInitialiserCellule");
+    rt.reached("KovOmsInitialiserCellule");
     std::memset(cell, 0, sizeof(KovVmValeur));
 }
 
@@ -40,8 +40,8 @@ void* ContexteCourant() {
 
 void AdopterObjet(void* ctx, KovVmValeur* value) {
     Runtime& rt = runtime();
-    rt.log.record("KovOmsAdopterObjet", ContextArg{ctx}, ObjectStore::describe(value));
-    rt.raise_if_asked("KovOmsAdopterObjet", ctx);
+    rt.log.record("KovOmsAdopterObjet", ContextArg{ctx}, ValueArg{value});
+    rt.reached("KovOmsAdopterObjet", ctx);
 }
 
 uint32_t Detacher(void* global, void* attache) {

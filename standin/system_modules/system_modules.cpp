@@ -9,18 +9,18 @@
 namespace standin {
 namespace {
 
-void* machine_interface_of(const char* module, RuntimeTable& record) {
+void* machine_interface_of(const char* module, const char* call, RuntimeTable& record) {
     Runtime& rt = runtime();
-    rt.log.record((std::string(module) + "LireMachineInterface").c_str());
+    rt.log.record(call);
     if (rt.withheld_machine_interfaces.count(module)) return nullptr;
     return record.address();
 }
 
 void* SysLireMachineInterface() {
-    return machine_interface_of("KovSys", runtime().sys_machine_interface);
+    return machine_interface_of("KovSys", "KovSysLireMachineInterface", runtime().sys_machine_interface);
 }
 void* MatLireMachineInterface() {
-    return machine_interface_of("KovMat", runtime().mat_machine_interface);
+    return machine_interface_of("KovMat", "KovMatLireMachineInterface", runtime().mat_machine_interface);
 }
 
 void TransmettreCode(void* p, uint32_t code) {
@@ -38,10 +38,10 @@ const char* const kServerModules[] = {"KovSysSC", "KovNetSC", "KovSecSC"};
 
 template <int M, int N>
 void* Marshaller() {
+    static const ComposedName name("%sMarshallerKovType%d_get", kServerModules[M], N);
     Runtime& rt = runtime();
-    const std::string module = kServerModules[M];
-    rt.log.record((module + "MarshallerKovType" + std::to_string(N) + "_get").c_str());
-    return rt.marshaller(module, N);
+    rt.log.record(name.text);
+    return rt.marshaller(kServerModules[M], N);
 }
 
 template <int... N>

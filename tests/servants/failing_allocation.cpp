@@ -2,7 +2,6 @@
 // resolves to this one) so that a test can make one allocation fail.
 #include "failing_allocation.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace {
@@ -16,7 +15,11 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         fail_next = false;
         return nullptr;
     }
-    return std::malloc(size ? size : 1);
+    // The ordinary operator new, so that the ordinary operator delete that
+    // destroys the servant frees the block the way it was allocated.
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
-
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -7,6 +7,7 @@
 
 void bind_module_to_standin() {
     standin::Runtime& rt = standin::runtime();
+    rt.log.recording = true;  // the tests read the runtime conversation
     rt.load(KovBizSCDemarrerModule, 3);
     rt.bind_all_data();
     KovBizSCIntTrtKovKrn = rt.module("KovKrn", 1).table.address();
@@ -18,6 +19,6 @@ void bind_module_to_standin() {
         const int n = entry.type_number;
         if (!KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1])
             KovBizSCIntDonPro->KovBizSCTypeClasse[n - 1] = rt.type_registration(n);
-        rt.factories[n] = reinterpret_cast<void*>(entry.factory);
+        rt.factories.set(n, reinterpret_cast<void*>(entry.factory));
     }
 }

@@ -23,6 +23,7 @@ protected:
     // The module servant is a CORBA servant: starting the module needs an ORB
     // in the process (listening on the loopback address only).
     void SetUp() override {
+        rt.log.recording = true;  // the tests read the runtime conversation
         static CORBA::ORB_var orb = [] {
             int argc = 3;
             char arg0[] = "module_test", arg1[] = "-ORBendPoint", arg2[] = "giop:tcp:127.0.0.1:";
@@ -52,7 +53,7 @@ protected:
 // The same, in a process where no ORB was ever initialised.
 class ModuleTestWithoutOrb : public ModuleTest {
 protected:
-    void SetUp() override {}
+    void SetUp() override { rt.log.recording = true; }
 };
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "case_names.h"
 #include "module_fixture.h"
+#include "shell/module_context.h"
 
 namespace {
 
@@ -247,6 +248,35 @@ TEST_F(ModuleTest, LaterStartWithStartWordTwoAndKernelBoundLooksNothingUp) {
     rt.log.clear();
     EXPECT_EQ(rt.start(), 1);
     EXPECT_EQ(call_names(), (Calls{"KovOmsActif"}));
+}
+
+// A start that failed after binding the kernel but before the object
+// manager: a later start with start word 2 skips the binding pass, and must
+// not call through the table left unbound.
+TEST_F(ModuleTest, LaterStartAfterOneThatLeftTheObjectManagerUnboundFailsAndCallsNothing) {
+    load();
+    rt.withheld_tables.insert({"KovOms", 1});
+    ASSERT_EQ(rt.start() & 0xFFFF, 0);
+    ASSERT_NE(KovBizSCIntTrtKovKrn, nullptr);
+    ASSERT_EQ(KovBizSCIntTrtKovOms, nullptr);
+    rt.withheld_tables.clear();
+    rt.set_start_word(2);
+    rt.log.clear();
+    EXPECT_EQ(rt.start() & 0xFFFF, 0);
+    rt.stop();
+    EXPECT_TRUE(calls().empty()) << rt.log.text();
+    EXPECT_TRUE(standin::trapped_slots().empty());
+}
+
+// Before the runtime allocated the module's first data segment the start word
+// reads 0; with nothing handed over yet, start and stop call nothing.
+TEST_F(ModuleTest, StartWordBeforeTheFirstSegmentExistsIsZeroAndStartAndStopCallNothing) {
+    ASSERT_EQ(KovBizSCIntDonKovBizSC, nullptr);
+    EXPECT_EQ(kov::shell::start_word(), 0u);
+    EXPECT_EQ(KovBizSCDemarrer() & 0xFFFF, 0);
+    KovBizSCTerminer();
+    EXPECT_TRUE(calls().empty()) << rt.log.text();
+    EXPECT_EQ(KovBizSCModule, nullptr);
 }
 
 TEST_F(ModuleTest, StartWordTwoWithKernelUnboundStillBinds) {
