@@ -7,7 +7,7 @@ packages=(
   cmake make g++ g++-multilib python3 python3-pytest
   omniidl libomniorb4-dev:i386 libomnithread4-dev:i386 omniorb
   openjdk-17-jdk-headless:i386
-  googletest
+  googletest libbenchmark-dev:i386
   lib32asan8 lib32ubsan1
   qemu-user file
 )
