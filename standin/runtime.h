@@ -156,6 +156,11 @@ public:
     uint16_t start();
     void stop();
 
+    // Quiet mode, for the benchmarks (standin/quiet/quiet_mode.cpp): the
+    // calls of servant calls, factories, start and stop answer at once, with
+    // no call log, no store, no scripts. Set before start; never undone.
+    void make_quiet();
+
     // Phase and mode of the virtual machine.
     void set_phase(int32_t phase);
     void set_mode(int32_t mode);

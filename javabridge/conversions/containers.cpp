@@ -9,45 +9,57 @@ constexpr const char* kReflectArray = "java/lang/reflect/Array";
 
 }  // namespace
 
-jint container_count(JavaSession& java, EnuKovJavObjetJava kind, jobject container) {
-    if (kind != EnuKovJavObjetJavaArray) return java.call_method<jint>(container, list_class(kind), "size", "()I");
-    if (!is_java_array(java, container)) {
-        java.refuse();
-        return 0;
+Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
+                         EnuKovVmTypeDeDonnee element_type) {
+    Container container{kind, object, nullptr};
+    if (kind == EnuKovJavObjetJavaArray) {
+        if (is_java_array(java, object, element_type)) container.klass = java.find_class(kReflectArray);
+    } else {
+        container.klass = java.instance_class(object, list_class(kind));
     }
-    return java.call_static_method<jint>(kReflectArray, "getLength", "(Ljava/lang/Object;)I", {java_object(container)});
+    if (container.klass == nullptr) java.refuse();  // what follows is skipped and answers zero
+    return container;
 }
 
-jobject container_element(JavaSession& java, EnuKovJavObjetJava kind, jobject container, jint index) {
-    if (kind != EnuKovJavObjetJavaArray) {
-        return java.call_method<jobject>(container, list_class(kind), "get", "(I)Ljava/lang/Object;",
-                                         {java_int(index)});
-    }
-    return java.call_static_method<jobject>(kReflectArray, "get", "(Ljava/lang/Object;I)Ljava/lang/Object;",
-                                            {java_object(container), java_int(index)});
+jint container_count(JavaSession& java, const Container& container) {
+    if (container.kind != EnuKovJavObjetJavaArray)
+        return java.call<jint>(container.object, java.method(container.klass, "size", "()I"));
+    return java.call_static<jint>(container.klass,
+                                  java.static_method(container.klass, "getLength", "(Ljava/lang/Object;)I"),
+                                  {java_object(container.object)});
 }
 
-void store_container_element(JavaSession& java, EnuKovJavObjetJava kind, jobject container, jint index,
-                             jobject element) {
-    if (kind != EnuKovJavObjetJavaArray) {
+jobject container_element(JavaSession& java, const Container& container, jint index) {
+    if (container.kind != EnuKovJavObjetJavaArray) {
+        return java.call<jobject>(container.object,
+                                  java.method(container.klass, "get", "(I)Ljava/lang/Object;"), {java_int(index)});
+    }
+    return java.call_static<jobject>(
+        container.klass, java.static_method(container.klass, "get", "(Ljava/lang/Object;I)Ljava/lang/Object;"),
+        {java_object(container.object), java_int(index)});
+}
+
+void store_container_element(JavaSession& java, const Container& container, jint index, jobject element) {
+    if (container.kind != EnuKovJavObjetJavaArray) {
         // The element replaced comes back; it is not needed.
-        java.drop(java.call_method<jobject>(container, list_class(kind), "set",
-                                            "(ILjava/lang/Object;)Ljava/lang/Object;",
-                                            {java_int(index), java_object(element)}));
+        java.drop(java.call<jobject>(container.object,
+                                     java.method(container.klass, "set", "(ILjava/lang/Object;)Ljava/lang/Object;"),
+                                     {java_int(index), java_object(element)}));
         return;
     }
-    java.call_static_method<void>(kReflectArray, "set", "(Ljava/lang/Object;ILjava/lang/Object;)V",
-                                  {java_object(container), java_int(index), java_object(element)});
+    java.call_static<void>(container.klass,
+                           java.static_method(container.klass, "set", "(Ljava/lang/Object;ILjava/lang/Object;)V"),
+                           {java_object(container.object), java_int(index), java_object(element)});
 }
 
-bool holds_index(JavaSession& java, EnuKovJavObjetJava kind, jobject container, long index) {
-    const jint count = container_count(java, kind, container);
+bool holds_index(JavaSession& java, const Container& container, long index) {
+    const jint count = container_count(java, container);
     return java.ok() && index >= 0 && index < count;
 }
 
-jobject element_at(JavaSession& java, EnuKovJavObjetJava kind, jobject container, long index) {
-    if (!holds_index(java, kind, container, index)) return nullptr;
-    return container_element(java, kind, container, static_cast<jint>(index));
+jobject element_at(JavaSession& java, const Container& container, long index) {
+    if (!holds_index(java, container, index)) return nullptr;
+    return container_element(java, container, static_cast<jint>(index));
 }
 
 bool has_negative_index(const long* path, short depth) {
@@ -61,7 +73,8 @@ jobject container_at_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobj
                                 short depth) {
     jobject current = container;
     for (short level = 0; level + 1 < depth; ++level) {
-        const jobject element = java.in_own_frame([&] { return element_at(java, kind, current, path[level]); });
+        const jobject element = java.in_own_frame(
+            [&] { return element_at(java, open_container(java, kind, current), path[level]); });
         if (current != container) java.drop(current);
         if (!java.ok() || element == nullptr) return nullptr;
         current = element;

@@ -11,26 +11,41 @@
 
 namespace kovjavnat::conversions {
 
-// The element count of an Array or a list of the given kind; the session is
-// refused when the container is not one.
-jint container_count(JavaSession& java, EnuKovJavObjetJava kind, jobject container);
+// A container as one step of a conversion uses it: the object, known to be
+// of its kind, and the class its methods are looked up in
+// (java.lang.reflect.Array for an Array, the list's own class), found once
+// for the step. `klass` is null when the object was refused.
+struct Container {
+    EnuKovJavObjetJava kind = EnuKovJavObjetJavaInconnu;
+    jobject object = nullptr;
+    jclass klass = nullptr;
+};
+
+// `object` as a container of `kind`; the session is refused when it is not
+// one. For an Array, `element_type` names what the step reads or writes
+// (EnuKovVmTypeDeDonneeInconnu when nothing in particular): the array class
+// that holds it is tried before the test of the object's class name.
+Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
+                         EnuKovVmTypeDeDonnee element_type = EnuKovVmTypeDeDonneeInconnu);
+
+// The element count.
+jint container_count(JavaSession& java, const Container& container);
 
 // The element at `index`, which the caller has checked.
-jobject container_element(JavaSession& java, EnuKovJavObjetJava kind, jobject container, jint index);
+jobject container_element(JavaSession& java, const Container& container, jint index);
 
 // Stores `element` at `index`, which the caller has checked; a list's
 // element is replaced, its size unchanged.
-void store_container_element(JavaSession& java, EnuKovJavObjetJava kind, jobject container, jint index,
-                             jobject element);
+void store_container_element(JavaSession& java, const Container& container, jint index, jobject element);
 
 // Whether `index` selects an element of the container: the count is read
 // first, and a negative index or one at or past the count (full 32-bit) is
 // refused with no further Java call.
-bool holds_index(JavaSession& java, EnuKovJavObjetJava kind, jobject container, long index);
+bool holds_index(JavaSession& java, const Container& container, long index);
 
 // The element at `index` once `holds_index` accepts it; null when refused or
 // when the element is null.
-jobject element_at(JavaSession& java, EnuKovJavObjetJava kind, jobject container, long index);
+jobject element_at(JavaSession& java, const Container& container, long index);
 
 // Whether any of the first `depth` indexes of the path is negative.
 bool has_negative_index(const long* path, short depth);

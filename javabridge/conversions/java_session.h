@@ -6,7 +6,7 @@
 // object it delivers survives, as a reference of the caller's frame.
 //
 // Every call that reaches Java goes through here and is followed by the same
-// check: the first pending exception (or a lookup that finds nothing, or an
+// check (but for the few that JNI says raise nothing): the first pending exception (or a lookup that finds nothing, or an
 // object of the wrong class) fails the session, and from then on every call is
 // skipped and answers zero, so that a conversion reads as its steps and tests
 // `ok()` where it needs a value. The exception is left pending for the caller.
@@ -142,7 +142,7 @@ public:
     }
 
     jclass class_of(jobject object) {
-        return found(checked([&] { return env_->GetObjectClass(object); }));
+        return found(unchecked([&] { return env_->GetObjectClass(object); }));
     }
 
     // Whether `object` belongs to the class named `class_name`: false for
@@ -150,7 +150,7 @@ public:
     bool is_instance(jobject object, const char* class_name) { return instance_class(object, class_name) != nullptr; }
 
     bool is_same(jobject a, jobject b) {
-        return checked([&] { return env_->IsSameObject(a, b); }) == JNI_TRUE;
+        return unchecked([&] { return env_->IsSameObject(a, b); }) == JNI_TRUE;
     }
 
     // The class named `class_name` when `object` belongs to it; otherwise
@@ -159,7 +159,7 @@ public:
         if (object == nullptr || !ok()) return nullptr;
         const jclass klass = find_class(class_name);
         if (klass == nullptr) return nullptr;
-        return checked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE ? klass : nullptr;
+        return unchecked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE ? klass : nullptr;
     }
 
     // A new object through the constructor of the given descriptor.
@@ -203,7 +203,7 @@ public:
         return checked([&] { return env_->NewString(units, count); });
     }
     jsize string_length(jstring string) {
-        return checked([&] { return env_->GetStringLength(string); });
+        return unchecked([&] { return env_->GetStringLength(string); });
     }
     void string_region(jstring string, jsize start, jsize count, jchar* units) {
         checked([&] { env_->GetStringRegion(string, start, count, units); });
@@ -215,7 +215,7 @@ public:
         return checked([&] { return env_->NewObjectArray(length, element_class, nullptr); });
     }
     jsize array_length(jarray array) {
-        return checked([&] { return env_->GetArrayLength(array); });
+        return unchecked([&] { return env_->GetArrayLength(array); });
     }
     void byte_region(jbyteArray array, jsize start, jsize count, void* into) {
         checked([&] { env_->GetByteArrayRegion(array, start, count, static_cast<jbyte*>(into)); });
@@ -278,6 +278,15 @@ private:
             }
             return result;
         }
+    }
+
+    // Runs one JNI call that raises no Java exception (a class of an object, an
+    // instance test, an identity test, a length) unless the session has
+    // already failed; no exception check follows.
+    template <typename Call>
+    auto unchecked(Call call) -> decltype(call()) {
+        if (!ok()) return decltype(call()){};
+        return call();
     }
 
     // A lookup's answer: null fails the session.

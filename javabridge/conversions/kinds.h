@@ -86,8 +86,10 @@ bool fits_in_memory(int64_t count, uint32_t bytes_per_element);
 EnuKovJavObjetJava classify(JavaSession& java, jobject object);
 
 // Whether `object` is a Java array, of any element type: its class name
-// begins with "[". False for null, with no Java call.
-bool is_java_array(JavaSession& java, jobject object);
+// begins with "[". False for null, with no Java call. An array of the class
+// that holds `likely` elements (int[] for type 3, an Object array for types 5
+// to 8) is recognised by an instance test alone.
+bool is_java_array(JavaSession& java, jobject object, EnuKovVmTypeDeDonnee likely = EnuKovVmTypeDeDonneeInconnu);
 
 }  // namespace kovjavnat::conversions
 

@@ -409,18 +409,18 @@ bool read_element(JavaSession& java, jobject element, AskedType& type, void* out
 // Element `index` of an Array: types 1 to 4 through the primitive accessors
 // of java.lang.reflect.Array, the others through the element itself.
 template <typename Java, typename Runtime>
-void read_array_scalar(JavaSession& java, jobject array, const char* accessor, const char* descriptor, jint index,
-                       void* out) {
-    const Java value = java.call_static_method<Java>("java/lang/reflect/Array", accessor, descriptor,
-                                                     {java_object(array), java_int(index)});
+void read_array_scalar(JavaSession& java, const Container& array, const char* accessor, const char* descriptor,
+                       jint index, void* out) {
+    const Java value = java.call_static<Java>(array.klass, java.static_method(array.klass, accessor, descriptor),
+                                              {java_object(array.object), java_int(index)});
     if (java.ok()) put(out, to_runtime<Runtime>(value));
 }
 
 struct ArrayScalarReader {
     const char* accessor;
     const char* descriptor;
-    void (*read)(JavaSession& java, jobject array, const char* accessor, const char* descriptor, jint index,
-                 void* out);
+    void (*read)(JavaSession& java, const Container& array, const char* accessor, const char* descriptor,
+                 jint index, void* out);
 };
 
 // By type 1 to 4.
@@ -431,20 +431,18 @@ constexpr ArrayScalarReader kArrayScalarReaders[] = {
     {"getDouble", "(Ljava/lang/Object;I)D", &read_array_scalar<jdouble, double>},
 };
 
-bool read_array_element(JavaSession& java, jobject array, jint index, AskedType& type, void* out) {
+bool read_array_element(JavaSession& java, jobject object, jint index, AskedType& type, void* out) {
     const EnuKovVmTypeDeDonnee asked = type.asked();
     if (asked < EnuKovVmTypeDeDonneeBooleen || asked > EnuKovVmTypeDeDonneeIndetermine) return false;
     if (asked != EnuKovVmTypeDeDonneeIndetermine) type.accept(asked);
-    if (!is_java_array(java, array)) {
-        java.refuse();
-        return false;
-    }
+    const Container array = open_container(java, EnuKovJavObjetJavaArray, object, asked);
+    if (!java.ok()) return false;
     if (asked <= EnuKovVmTypeDeDonneeReel) {
         const ArrayScalarReader& reader = kArrayScalarReaders[asked - 1];
         reader.read(java, array, reader.accessor, reader.descriptor, index, out);
         return java.ok();
     }
-    const jobject element = container_element(java, EnuKovJavObjetJavaArray, array, index);
+    const jobject element = container_element(java, array, index);
     return java.ok() && read_element(java, element, type, out);
 }
 
@@ -453,7 +451,7 @@ bool read_list_element(JavaSession& java, EnuKovJavObjetJava kind, jobject list,
     const EnuKovVmTypeDeDonnee asked = type.asked();
     if (asked < EnuKovVmTypeDeDonneeBooleen || asked > EnuKovVmTypeDeDonneeIndetermine) return false;
     if (asked != EnuKovVmTypeDeDonneeIndetermine) type.accept(asked);
-    const jobject element = container_element(java, kind, list, index);
+    const jobject element = container_element(java, open_container(java, kind, list), index);
     return java.ok() && read_element(java, element, type, out);
 }
 
@@ -472,9 +470,9 @@ bool read_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
 // --- Elements of one-level containers, depth 1 -----------------------------
 
 template <typename Java, typename Runtime>
-void read_one_level_element(JavaSession& java, jobject container, const char* class_name, const char* method,
+void read_one_level_element(JavaSession& java, jobject container, jclass klass, const char* method,
                             const char* descriptor, jint index, void* out) {
-    const Java value = java.call_method<Java>(container, class_name, method, descriptor, {java_int(index)});
+    const Java value = java.call<Java>(container, java.method(klass, method, descriptor), {java_int(index)});
     if (java.ok()) put(out, to_runtime<Runtime>(value));
 }
 
@@ -482,8 +480,8 @@ struct OneLevelElementReader {
     EnuKovJavObjetJava kind;
     const char* method;
     const char* descriptor;
-    void (*read)(JavaSession& java, jobject container, const char* class_name, const char* method,
-                 const char* descriptor, jint index, void* out);
+    void (*read)(JavaSession& java, jobject container, jclass klass, const char* method, const char* descriptor,
+                 jint index, void* out);
 };
 
 // Their class, count and type delivered are the kind's (kinds.h).
@@ -502,19 +500,24 @@ constexpr OneLevelElementReader kOneLevelElementReaders[] = {
 };
 
 // The element at the path's index, below the container's count (a buffer's
-// limit) or refused with no exception.
+// limit) or refused with no exception. The count and the element come from
+// the container's class, looked up once.
 bool read_one_level(JavaSession& java, const OneLevelElementReader& reader, jobject container, long index,
                     AskedType& type, void* out) {
     const OneLevelKind& kind = *one_level_kind(reader.kind);
     if (!type.accept(kind.element_type)) return false;
-    const char* class_name = class_of_kind(reader.kind);
-    const jint count = java.call_method<jint>(container, class_name, kind.count_method, "()I");
+    const jclass klass = java.instance_class(container, class_of_kind(reader.kind));
+    if (klass == nullptr) {
+        java.refuse();
+        return false;
+    }
+    const jint count = java.call<jint>(container, java.method(klass, kind.count_method, "()I"));
     if (!java.ok()) return false;
     if (index >= count) {
         java.refuse();
         return false;
     }
-    reader.read(java, container, class_name, reader.method, reader.descriptor, static_cast<jint>(index), out);
+    reader.read(java, container, klass, reader.method, reader.descriptor, static_cast<jint>(index), out);
     return java.ok();
 }
 

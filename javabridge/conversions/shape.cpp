@@ -42,7 +42,8 @@ Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, c
         return level;
     }
     if (!is_path_container(kind) || depth < 0) return level;
-    const jint count = container_count(java, kind, object);
+    const Container container = open_container(java, kind, object);
+    const jint count = container_count(java, container);
     if (!java.ok()) return level;
     if (depth == 0) {
         level.outcome = Level::answered;
@@ -51,7 +52,7 @@ Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, c
     }
     const long index = path[0];
     if (index < 0 || index >= count) return level;  // no Java call, no exception
-    const jobject element = container_element(java, kind, object, static_cast<jint>(index));
+    const jobject element = container_element(java, container, static_cast<jint>(index));
     if (!java.ok() || element == nullptr) return level;
     const EnuKovJavObjetJava element_kind = classify(java, element);
     if (element_kind == EnuKovJavObjetJavaInconnu) return level;

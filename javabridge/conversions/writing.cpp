@@ -330,22 +330,21 @@ constexpr ListScalarElement kListScalarElements[] = {
     {"java/lang/Double", "(D)V", &as_java_double},
 };
 
-bool write_array_element(JavaSession& java, jobject array, jint index, const RuntimeValue& value) {
+bool write_array_element(JavaSession& java, const Container& array, jint index, const RuntimeValue& value) {
     if (is_object_type(value.type())) {
-        const bool into_string_array = java.is_instance(array, "[Ljava/lang/String;");
+        const bool into_string_array = java.is_instance(array.object, "[Ljava/lang/String;");
         const jobject element = element_object(java, value, into_string_array);
         if (!java.ok()) return false;
-        store_container_element(java, EnuKovJavObjetJavaArray, array, index, element);
+        store_container_element(java, array, index, element);
         return java.ok();
     }
     const ArrayScalarWriter& writer = kArrayScalarWriters[value.type() - 1];
-    java.call_static_method<void>("java/lang/reflect/Array", writer.accessor, writer.descriptor,
-                                  {java_object(array), java_int(index), writer.argument(value)});
+    java.call_static<void>(array.klass, java.static_method(array.klass, writer.accessor, writer.descriptor),
+                           {java_object(array.object), java_int(index), writer.argument(value)});
     return java.ok();
 }
 
-bool write_list_element(JavaSession& java, EnuKovJavObjetJava kind, jobject list, jint index,
-                        const RuntimeValue& value) {
+bool write_list_element(JavaSession& java, const Container& list, jint index, const RuntimeValue& value) {
     jobject element = nullptr;
     if (is_object_type(value.type())) {
         element = element_object(java, value, false);
@@ -354,30 +353,34 @@ bool write_list_element(JavaSession& java, EnuKovJavObjetJava kind, jobject list
         element = java.construct(made.class_name, made.constructor, {made.argument(value)});
     }
     if (!java.ok()) return false;
-    store_container_element(java, kind, list, index, element);
+    store_container_element(java, list, index, element);
     return java.ok();
 }
 
 // The element at the path's index of the container at depth 1, once the
-// count accepts the index.
-bool write_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobject container, long index,
+// count accepts the index. The count and the store go through the
+// container's class, looked up once.
+bool write_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, long index,
                       const RuntimeValue& value) {
-    if (!holds_index(java, kind, container, index)) {
+    const Container container = open_container(java, kind, object, value.type());
+    if (!holds_index(java, container, index)) {
         java.refuse();
         return false;
     }
     const jint i = static_cast<jint>(index);
     if (kind == EnuKovJavObjetJavaArray) return write_array_element(java, container, i, value);
-    return write_list_element(java, kind, container, i, value);
+    return write_list_element(java, container, i, value);
 }
 
 // Element i of an Array or a list d levels down, every element met on the
 // way being a container of the same kind. Each container on the way is
 // stored back where it was taken from, from the innermost out, once the
 // element is written. The chain of containers stays in one frame sized for
-// it; each level's lookups run in frames of their own.
+// it; each level's lookups run in frames of their own. At depth 1 the
+// element is written in the conversion's own frame.
 bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer, const long* path, short depth,
                       const RuntimeValue& value) {
+    if (depth == 1) return write_last_level(java, kind, outer, path[0], value);
     const std::unique_ptr<jobject[]> chain(new (std::nothrow) jobject[static_cast<size_t>(depth)]);
     if (chain == nullptr) {
         java.refuse();
@@ -386,7 +389,8 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
     chain[0] = outer;
     java.in_own_frame(depth + JavaSession::kFrameCapacity, [&]() -> jobject {
         for (short level = 1; level < depth; ++level) {
-            chain[level] = java.in_own_frame([&] { return element_at(java, kind, chain[level - 1], path[level - 1]); });
+            chain[level] = java.in_own_frame(
+                [&] { return element_at(java, open_container(java, kind, chain[level - 1]), path[level - 1]); });
             if (!java.ok()) return nullptr;
             if (chain[level] == nullptr) {
                 java.refuse();
@@ -399,8 +403,8 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
         });
         for (short level = depth - 1; level >= 1 && java.ok(); --level) {
             java.in_own_frame([&]() -> jobject {
-                store_container_element(java, kind, chain[level - 1], static_cast<jint>(path[level - 1]),
-                                        chain[level]);
+                store_container_element(java, open_container(java, kind, chain[level - 1]),
+                                        static_cast<jint>(path[level - 1]), chain[level]);
                 return nullptr;
             });
         }

@@ -23,6 +23,11 @@
 #include "runtime/runtime_interface.h"
 #include "runtime/bindings.h"
 
+// The protocol's templates are the module's own: instantiated once per IDL
+// kind inside the library and called directly by the servants, never through
+// the dynamic linker's tables.
+#define KOV_PROTOCOL_INTERNAL __attribute__((visibility("hidden")))
+
 namespace kov::protocol {
 
 // Where the type handle of an object result comes from: the kernel CORBA
@@ -146,9 +151,15 @@ struct Object {
     static Value failure() { return Interface::_nil(); }
     static Traced traced(Value v) { return reference_word(v); }
     // A reference the runtime handed over (owned): typed, and 0 becomes nil.
+    // When it already is a reference of the interface (the usual case), that
+    // very reference is handed on, typed, with no count taken and dropped.
     static Value from_runtime(KovObjetReference word) {
         if (word == nullptr) return Interface::_nil();
         CORBA::Object_ptr reference = static_cast<CORBA::Object_ptr>(word);
+        if (!reference->_NP_is_nil() && !reference->_NP_is_pseudo()) {
+            if (void* same = reference->_PR_getobj()->_ptrToObjRef(Interface::_PD_repoId))
+                return static_cast<Value>(same);
+        }
         Value typed = Interface::_unchecked_narrow(reference);
         CORBA::release(reference);
         return typed;
@@ -226,6 +237,7 @@ inline void check_case(KovOmsContexte ctx, KovVmValeur* self, const VariantCase&
 // value converted with the type's handle; on success the frame closed, then
 // trace exit 0; on refusal trace exit 1, the frame closed, then code 1.
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 typename Kind::Value object_result(KovOmsContexte ctx, KovVmValeur* result, ResultType type) {
     KovObjetReference reference = nullptr;
     if (low16(to_reference(ctx, &reference, result, type_handle(type))) == 0) {
@@ -245,6 +257,7 @@ typename Kind::Value object_result(KovOmsContexte ctx, KovVmValeur* result, Resu
 
 // Getter: the attribute's value, or the failure value after code 13 or 1.
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
     if (!detail::bound(access)) return Kind::failure();
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
@@ -271,6 +284,7 @@ typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
 
 // Setter: a variant's case is checked before the argument is converted.
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value value) {
     if (!detail::bound(access)) return;
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
@@ -298,6 +312,7 @@ void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value va
 
 // A field read through the kernel's field access instead of a class table.
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& access) {
     if (!detail::frame_bindings_bound()) return Kind::failure();
     KovOmsContexte volatile ctx = detail::task_context();
@@ -315,6 +330,7 @@ typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& acces
 }
 
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kind::Value value) {
     if (!detail::frame_bindings_bound()) return;
     KovOmsContexte volatile ctx = detail::task_context();
@@ -335,6 +351,7 @@ void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kin
 // without a self value; the class table's creation entry (+4) fills the new
 // value, converted with the handle of the class's own type.
 template <class Kind>
+KOV_PROTOCOL_INTERNAL
 typename Kind::Value create(const Access& access) {
     if (!detail::bound(access)) return Kind::failure();
     void* const creation = table_word(detail::class_table(access.class_table), access.slot);

@@ -25,6 +25,18 @@ __attribute__((visibility("default"))) uint32_t KovVtmMainEx(
     // runtime call as it happens. Otherwise the stand-in keeps no record of
     // the calls: a host may run for days.
     const char* trace = std::getenv("KOV_STANDIN_TRACE");
+    // KOV_STANDIN_QUIET=1: the runtime calls of servant calls, factories,
+    // start and stop answer at once (the benchmarks' host); it excludes the
+    // two other settings.
+    const char* quiet = std::getenv("KOV_STANDIN_QUIET");
+    const char* raise = std::getenv("KOV_STANDIN_RAISE");
+    if (quiet && quiet[0] == '1') {
+        if ((trace && trace[0] == '1') || raise) {
+            std::fprintf(stderr, "stand-in: KOV_STANDIN_QUIET excludes KOV_STANDIN_TRACE and KOV_STANDIN_RAISE\n");
+            return 5;
+        }
+        rt.make_quiet();
+    }
     if (trace && trace[0] == '1') {
         rt.log.echo = true;
         rt.set_tracing(true);
@@ -32,7 +44,6 @@ __attribute__((visibility("default"))) uint32_t KovVtmMainEx(
     // KOV_STANDIN_RAISE scripts runtime errors by call name, comma-separated:
     // "KovBizClasse192+4" raises at every such call, "KovBizClasse108+140=238"
     // whenever that getter would answer 238 (the load test uses it).
-    const char* raise = std::getenv("KOV_STANDIN_RAISE");
     if (raise && !rt.errors.parse(raise)) {
         std::fprintf(stderr, "stand-in: KOV_STANDIN_RAISE is malformed: %s\n", raise);
         return 5;
