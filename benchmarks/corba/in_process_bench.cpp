@@ -27,6 +27,7 @@
 
 #include "BareFabrica.hh"
 #include "KovBiz.hh"
+#include "reads_back.h"
 #include "bare_servants.h"
 #include "bench_options.h"
 #include "servants/module_servant.h"
@@ -117,6 +118,9 @@ using Call = void (*)(Side&, benchmark::State&);
 struct Pair {
     const char* name;
     Call call;
+    // Calls of each repetition; a creation leaves its servant active, so
+    // creations are fewer.
+    benchmark::IterationCount calls = 20000;
 };
 
 const Pair kPairs[] = {
@@ -138,13 +142,14 @@ const Pair kPairs[] = {
      [](Side& s, benchmark::State&) {
          IKovBizICategoria_var made = s.create_category();
          benchmark::DoNotOptimize(made.in());
-     }},
+     },
+     1000},
 };
 
 void register_pairs(Side& module_side, Side& bare_side) {
     for (const Pair& pair : kPairs) {
         for (Side* side : {&module_side, &bare_side}) {
-            add(std::string("collocated/") + pair.name + "/" + side->name, 2000,
+            add(std::string("collocated/") + pair.name + "/" + side->name, pair.calls,
                 [side, call = pair.call](benchmark::State& state) {
                     side->prepare();
                     for (auto _ : state) call(*side, state);
@@ -152,6 +157,7 @@ void register_pairs(Side& module_side, Side& bare_side) {
         }
     }
 }
+
 
 // ---------------------------------------------------------------- without the ORB
 
@@ -206,13 +212,13 @@ void register_without_orb(Side& module_side, Side& bare_side) {
     calls.getter = table_function<uint32_t (*)(void*, KovVmValeur*)>(*r.class_tables[0], 140);  // Estado's
     calls.self = module_side.impuestos.in();
     if (module_servant == nullptr || bare_servant == nullptr) return;
-    add("direct/get Estado/module", 20000, [](benchmark::State& state) {
+    add("direct/get Estado/module", 100000, [](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(module_servant->Estado());
     });
-    add("direct/get Estado/bare", 20000, [](benchmark::State& state) {
+    add("direct/get Estado/bare", 100000, [](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(bare_servant->Estado());
     });
-    add("direct/get Estado/runtime calls", 20000, [](benchmark::State& state) {
+    add("direct/get Estado/runtime calls", 100000, [](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(calls.get());
     });
 }
@@ -255,7 +261,8 @@ int main(int argc, char** argv) {
     for (Side* side : {&module_side, &bare_side}) {
         if (CORBA::is_nil(side->impuestos) || CORBA::is_nil(side->categoria))
             return std::fprintf(stderr, "the %s side made no objects\n", side->name.c_str()), 1;
-        side->impuestos->Categoria(side->categoria.in());
+        if (!kov::bench::reads_back(side->impuestos, side->categoria))
+            return std::fprintf(stderr, "the %s side does not read back what it was given\n", side->name.c_str()), 1;
     }
 
     register_pairs(module_side, bare_side);

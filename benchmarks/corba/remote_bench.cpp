@@ -26,6 +26,7 @@
 
 #include "BareFabrica.hh"
 #include "KovBiz.hh"
+#include "reads_back.h"
 #include "bench_options.h"
 #include "child_process.h"
 
@@ -53,6 +54,7 @@ struct Objects {
     }
 };
 
+
 // The module host's object is IKovBiz, the bare host's BareFabrica.
 bool reach(const std::string& ior, bool bare_host, Objects& objects) {
     CORBA::Object_var object = orb->string_to_object(ior.c_str());
@@ -68,8 +70,7 @@ bool reach(const std::string& ior, bool bare_host, Objects& objects) {
         objects.categoria = objects.module->ICategoria1();
     }
     if (CORBA::is_nil(objects.impuestos) || CORBA::is_nil(objects.categoria)) return false;
-    objects.impuestos->Categoria(objects.categoria.in());
-    return true;
+    return kov::bench::reads_back(objects.impuestos, objects.categoria);
 }
 
 // ---------------------------------------------------------------- one client
@@ -159,6 +160,9 @@ using Call = void (*)(Objects&, benchmark::State&);
 struct Pair {
     const char* name;
     Call call;
+    // Calls of each repetition; a creation leaves its servant active, so
+    // creations are fewer.
+    benchmark::IterationCount calls = 2000;
 };
 
 const Pair kPairs[] = {
@@ -181,13 +185,14 @@ const Pair kPairs[] = {
      [](Objects& o, benchmark::State&) {
          IKovBizICategoria_var made = o.create_category();
          benchmark::DoNotOptimize(made.in());
-     }},
+     },
+     1000},
 };
 
 void register_pairs(std::vector<Host>& hosts) {
     for (const Pair& pair : kPairs) {
         for (Host& host : hosts) {
-            add(std::string("remote/") + pair.name + "/" + host.name, 2000,
+            add(std::string("remote/") + pair.name + "/" + host.name, pair.calls,
                 [&host, call = pair.call](benchmark::State& state) {
                     for (auto _ : state) call(host.objects, state);
                 })
