@@ -7,9 +7,10 @@
 // - jni: hand-written JNI making the class lookups, method lookups and calls
 //   each conversion is built on, in the same order (classes found by name and
 //   methods looked up at each call, nothing cached, a pending exception asked
-//   for after each call), releasing its local references as it goes; what
-//   the bridge does besides (its local frame, its checks of the objects it
-//   is given, an exception check after each lookup) shows in the ratio;
+//   for after each call), releasing its local references as it goes, and
+//   refusing an object of another kind than it was told, as the bridge must;
+//   what the bridge does besides (its local frame, an exception check after
+//   each lookup, the element's own class test) shows in the ratio;
 // - jni cached: the same calls with the classes and method IDs looked up
 //   once (reported, not a goal: the bridge looks classes up at each call by
 //   design).
@@ -142,7 +143,11 @@ private:
     jclass klass_;
 };
 
+// Like the bridge, each conversion first makes sure that the object it was
+// handed is of the kind it was told (an int array, an ArrayList, an
+// IntBuffer, a Date, a BigDecimal) and refuses it otherwise.
 jint jni_read_int_array(jint i) {
+    if (!env->IsInstanceOf(objects.int_array, Found("[I"))) return -1;
     Found array_class("java/lang/reflect/Array");
     jmethodID get_int = env->GetStaticMethodID(array_class, "getInt", "(Ljava/lang/Object;I)I");
     const jvalue arguments[] = {object_value(objects.int_array), int_value(i)};
@@ -151,6 +156,7 @@ jint jni_read_int_array(jint i) {
 }
 
 bool jni_write_int_array(jint i, jint value) {
+    if (!env->IsInstanceOf(objects.int_array, Found("[I"))) return false;
     Found array_class("java/lang/reflect/Array");
     jmethodID length = env->GetStaticMethodID(array_class, "getLength", "(Ljava/lang/Object;)I");
     const jvalue array = object_value(objects.int_array);
@@ -178,6 +184,7 @@ jint jni_integer_value(jobject element) {
 
 jint jni_read_list(jint i) {
     Found list_class("java/util/ArrayList");
+    if (!env->IsInstanceOf(objects.array_list, list_class)) return -1;
     jmethodID get = env->GetMethodID(list_class, "get", "(I)Ljava/lang/Object;");
     const jvalue index = int_value(i);
     jobject element = env->CallObjectMethodA(objects.array_list, get, &index);
@@ -189,6 +196,7 @@ jint jni_read_list(jint i) {
 
 bool jni_write_list(jint i, jint value) {
     Found list_class("java/util/ArrayList");
+    if (!env->IsInstanceOf(objects.array_list, list_class)) return false;
     const jint count = env->CallIntMethodA(objects.array_list, env->GetMethodID(list_class, "size", "()I"), nullptr);
     if (env->ExceptionCheck() || i >= (count & 0xFFFF)) return false;
     Found integer_class("java/lang/Integer");
@@ -206,6 +214,7 @@ bool jni_write_list(jint i, jint value) {
 
 jint jni_read_buffer(jint i) {
     Found buffer_class("java/nio/IntBuffer");
+    if (!env->IsInstanceOf(objects.int_buffer, buffer_class)) return -1;
     const jint count = env->CallIntMethodA(objects.int_buffer, env->GetMethodID(buffer_class, "limit", "()I"), nullptr);
     if (env->ExceptionCheck() || i >= (count & 0xFFFF)) return -1;
     const jvalue index = int_value(i);
@@ -215,6 +224,7 @@ jint jni_read_buffer(jint i) {
 
 bool jni_write_buffer(jint i, jint value) {
     Found buffer_class("java/nio/IntBuffer");
+    if (!env->IsInstanceOf(objects.int_buffer, buffer_class)) return false;
     jmethodID put = env->GetMethodID(buffer_class, "put", "(II)Ljava/nio/IntBuffer;");
     const jvalue arguments[] = {int_value(i), int_value(value)};
     jobject same = env->CallObjectMethodA(objects.int_buffer, put, arguments);
@@ -228,6 +238,7 @@ const char* const kDateAccessors[] = {"getDate", "getMonth", "getYear", "getHour
 
 void jni_read_date(typkovvmdate& out) {
     Found date_class("java/util/Date");
+    if (!env->IsInstanceOf(objects.date, date_class)) return;
     int32_t* fields[] = {&out.Jour, &out.Mois, &out.Annee, &out.Heures, &out.Minutes, &out.Secondes};
     for (int k = 0; k < 6; ++k) {
         *fields[k] = env->CallIntMethodA(objects.date, env->GetMethodID(date_class, kDateAccessors[k], "()I"), nullptr);
@@ -245,6 +256,7 @@ jobject jni_write_date(const typkovvmdate& date) {
 
 double jni_read_decimal() {
     Found decimal_class("java/math/BigDecimal");
+    if (!env->IsInstanceOf(objects.big_decimal, decimal_class)) return 0;
     return env->CallDoubleMethodA(objects.big_decimal, env->GetMethodID(decimal_class, "doubleValue", "()D"), nullptr);
 }
 
@@ -258,13 +270,14 @@ jobject jni_write_decimal(double value) {
 // ---------------------------------------------------------------- cached IDs
 
 struct Cached {
-    jclass array_class, list_class, integer_class, short_class, buffer_class, date_class, decimal_class;
+    jclass int_array_class, array_class, list_class, integer_class, short_class, buffer_class, date_class, decimal_class;
     jmethodID get_int, get_length, set_int;
     jmethodID list_get, list_size, list_set, integer_new, integer_value, short_value;
     jmethodID buffer_limit, buffer_get, buffer_put;
     jmethodID date_accessors[6], date_new, decimal_value, decimal_new;
 
     void look_up() {
+        int_array_class = global_class("[I");
         array_class = global_class("java/lang/reflect/Array");
         list_class = global_class("java/util/ArrayList");
         integer_class = global_class("java/lang/Integer");
@@ -292,12 +305,14 @@ struct Cached {
 } cached;
 
 jint cached_read_int_array(jint i) {
+    if (!env->IsInstanceOf(objects.int_array, cached.int_array_class)) return -1;
     const jvalue arguments[] = {object_value(objects.int_array), int_value(i)};
     const jint value = env->CallStaticIntMethodA(cached.array_class, cached.get_int, arguments);
     return env->ExceptionCheck() ? -1 : value;
 }
 
 bool cached_write_int_array(jint i, jint value) {
+    if (!env->IsInstanceOf(objects.int_array, cached.int_array_class)) return false;
     const jvalue array = object_value(objects.int_array);
     const jint count = env->CallStaticIntMethodA(cached.array_class, cached.get_length, &array);
     if (env->ExceptionCheck() || i >= (count & 0xFFFF)) return false;
@@ -307,6 +322,7 @@ bool cached_write_int_array(jint i, jint value) {
 }
 
 jint cached_read_list(jint i) {
+    if (!env->IsInstanceOf(objects.array_list, cached.list_class)) return -1;
     const jvalue index = int_value(i);
     jobject element = env->CallObjectMethodA(objects.array_list, cached.list_get, &index);
     if (env->ExceptionCheck()) return -1;
@@ -321,6 +337,7 @@ jint cached_read_list(jint i) {
 }
 
 bool cached_write_list(jint i, jint value) {
+    if (!env->IsInstanceOf(objects.array_list, cached.list_class)) return false;
     const jint count = env->CallIntMethodA(objects.array_list, cached.list_size, nullptr);
     if (env->ExceptionCheck() || i >= (count & 0xFFFF)) return false;
     const jvalue boxed = int_value(value);
@@ -335,6 +352,7 @@ bool cached_write_list(jint i, jint value) {
 }
 
 jint cached_read_buffer(jint i) {
+    if (!env->IsInstanceOf(objects.int_buffer, cached.buffer_class)) return -1;
     const jint count = env->CallIntMethodA(objects.int_buffer, cached.buffer_limit, nullptr);
     if (env->ExceptionCheck() || i >= (count & 0xFFFF)) return -1;
     const jvalue index = int_value(i);
@@ -343,6 +361,7 @@ jint cached_read_buffer(jint i) {
 }
 
 bool cached_write_buffer(jint i, jint value) {
+    if (!env->IsInstanceOf(objects.int_buffer, cached.buffer_class)) return false;
     const jvalue arguments[] = {int_value(i), int_value(value)};
     jobject same = env->CallObjectMethodA(objects.int_buffer, cached.buffer_put, arguments);
     const bool ok = !env->ExceptionCheck();
@@ -351,6 +370,7 @@ bool cached_write_buffer(jint i, jint value) {
 }
 
 void cached_read_date(typkovvmdate& out) {
+    if (!env->IsInstanceOf(objects.date, cached.date_class)) return;
     int32_t* fields[] = {&out.Jour, &out.Mois, &out.Annee, &out.Heures, &out.Minutes, &out.Secondes};
     for (int k = 0; k < 6; ++k) {
         *fields[k] = env->CallIntMethodA(objects.date, cached.date_accessors[k], nullptr);
@@ -472,7 +492,8 @@ void register_benchmarks() {
                    },
                    [](jint) { return jni_read_decimal() == 12.5 && !env->ExceptionCheck(); },
                    [](jint) {
-                       return env->CallDoubleMethodA(objects.big_decimal, cached.decimal_value, nullptr) == 12.5 &&
+                       return env->IsInstanceOf(objects.big_decimal, cached.decimal_class) &&
+                              env->CallDoubleMethodA(objects.big_decimal, cached.decimal_value, nullptr) == 12.5 &&
                               !env->ExceptionCheck();
                    }});
     register_case("write BigDecimal", 2000,
