@@ -35,51 +35,41 @@ KovTypeHandle type_handle(ResultType result) {
 void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
     if (!detail::bound(access)) return;
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     const KovObjetReference traced = reference_word(other);
     detail::trace_entry(ctx, access.trace, &traced);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return;
-    }
-    KovVmValeur self_value{};
-    KovVmValeur other_value{};
-    detail::to_value(&self_value, self);
-    detail::to_value(&other_value, other);
-    reinterpret_cast<biz::ClasseAffecter::Function>(slot)(ctx, &self_value, &other_value);
-    call<crb::LierObjet>(KovBizSCIntTrtKovCrb, reference_word(self), &self_value);
-    detail::close_frame(ctx);
-    detail::trace_exit(ctx, 0);
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        KovVmValeur other_value{};
+        detail::to_value(&self_value, self);
+        detail::to_value(&other_value, other);
+        reinterpret_cast<biz::ClasseAffecter::Function>(slot)(ctx, &self_value, &other_value);
+        call<crb::LierObjet>(KovBizSCIntTrtKovCrb, reference_word(self), &self_value);
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+    });
 }
 
 IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
     using Result = Object<IKovKrnBoleano>;
     if (!detail::bound(access) || !KovBizSCIntTrtKovKrnSC) return Result::failure();
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     const KovObjetReference traced = reference_word(other);
     detail::trace_entry(ctx, access.trace, &traced);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return Result::failure();
-    }
-    KovVmValeur self_value{};
-    KovVmValeur other_value{};
-    KovVmValeur result{};
-    detail::to_value(&self_value, self);
-    detail::to_value(&other_value, other);
-    reinterpret_cast<biz::ClasseEgal::Function>(slot)(ctx, &result, &self_value, &other_value);
-    KovObjetReference reference = nullptr;
-    if (low16(detail::to_reference(ctx, &reference, &result,
-                                   detail::type_handle(kernel_type(24)))) == 0) {
-        detail::trace_exit(ctx, 1);
-        detail::close_frame(ctx);
-        detail::report(ctx, 1);
-        return Result::failure();
-    }
-    detail::close_frame(ctx);
-    detail::trace_exit(ctx, 0);
-    return Result::from_runtime(reference);
+    Result::Value truth = Result::failure();
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        KovVmValeur other_value{};
+        KovVmValeur result{};
+        detail::to_value(&self_value, self);
+        detail::to_value(&other_value, other);
+        reinterpret_cast<biz::ClasseEgal::Function>(slot)(ctx, &result, &self_value, &other_value);
+        // The truth object comes back as a kernel Boolean: the end of any call
+        // with an object result.
+        truth = detail::object_result<Result>(ctx, &result, kernel_type(24));
+    });
+    return truth;
 }
 
 }  // namespace kov::protocol

@@ -8,10 +8,12 @@
 // A runtime error returns to the frame: code 13, failure value, no trace exit.
 // A refused result conversion: trace exit 1, frame closed, code 1, nil.
 //
-// Each function that arms a frame with _setjmp makes its runtime calls itself
-// (through inline helpers), keeps no object with a destructor across it, and
-// reads only volatile locals and globals after an unwind. Generated servant
-// methods call these templates with the values of one description row.
+// One function arms every frame: detail::in_frame, which holds the _setjmp
+// and runs the call's steps as an inlined body. A body keeps no object with a
+// destructor across a runtime call (the unwinding skips it); what it hands
+// out it writes into the caller's locals, which the unwinding leaves intact.
+// Generated servant methods call these templates with the values of one
+// description row.
 #ifndef KOV_SERVANTS_CORE_CALL_PROTOCOL_H
 #define KOV_SERVANTS_CORE_CALL_PROTOCOL_H
 
@@ -208,6 +210,26 @@ inline void close_frame(KovOmsContexte ctx) {
 inline void report(KovOmsContexte ctx, KovMot code) {
     call<crb::SignalerErreur>(KovBizSCIntTrtKovCrb, ctx, code);
 }
+// Runs `body` inside an error frame of the task context. The runtime leaves a
+// frame by a long jump back to it: then code 13 is reported, `unwound` undoes
+// what the body had begun, and the answer is false. The body closes the frame
+// itself, where its steps require. The jump lands here, in a frame of its own
+// that outlives the body, so the caller's state stays sound.
+template <class Body, class Unwound>
+KOV_PROTOCOL_INTERNAL bool in_frame(KovOmsContexte ctx, Body&& body, Unwound&& unwound) {
+    if (_setjmp(open_frame(ctx)) != 0) {
+        report(ctx, 13);
+        unwound();
+        return false;
+    }
+    body();
+    return true;
+}
+template <class Body>
+KOV_PROTOCOL_INTERNAL bool in_frame(KovOmsContexte ctx, Body&& body) {
+    return in_frame(ctx, static_cast<Body&&>(body), [] {});
+}
+
 inline void to_value(KovVmValeur* value, CORBA::Object_ptr reference) {
     call<crb::ObjetVersValeur>(KovBizSCIntTrtKovCrb, value, reference_word(reference));
 }
@@ -261,25 +283,24 @@ KOV_PROTOCOL_INTERNAL
 typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
     if (!detail::bound(access)) return Kind::failure();
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     detail::trace_entry(ctx, access.trace, nullptr);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return Kind::failure();
-    }
-    KovVmValeur self_value{};
-    detail::to_value(&self_value, self);
-    if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
-    if constexpr (Kind::is_object) {
-        KovVmValeur result{};
-        reinterpret_cast<biz::LireAttributObjet>(slot)(ctx, &result, &self_value);
-        return detail::object_result<Kind>(ctx, &result, access.result);
-    } else {
-        const typename Kind::Value value = Kind::read_slot(slot, ctx, &self_value);
-        detail::close_frame(ctx);
-        detail::trace_exit(ctx, 0);
-        return value;
-    }
+    typename Kind::Value value = Kind::failure();
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        detail::to_value(&self_value, self);
+        if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+        if constexpr (Kind::is_object) {
+            KovVmValeur result{};
+            reinterpret_cast<biz::LireAttributObjet>(slot)(ctx, &result, &self_value);
+            value = detail::object_result<Kind>(ctx, &result, access.result);
+        } else {
+            value = Kind::read_slot(slot, ctx, &self_value);
+            detail::close_frame(ctx);
+            detail::trace_exit(ctx, 0);
+        }
+    });
+    return value;
 }
 
 // Setter: a variant's case is checked before the argument is converted.
@@ -288,26 +309,24 @@ KOV_PROTOCOL_INTERNAL
 void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value value) {
     if (!detail::bound(access)) return;
     void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     const typename Kind::Traced traced = Kind::traced(value);
     detail::trace_entry(ctx, access.trace, &traced);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return;
-    }
-    KovVmValeur self_value{};
-    detail::to_value(&self_value, self);
-    if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
-    if constexpr (Kind::is_object) {
-        KovVmValeur argument{};
-        detail::to_value(&argument, value);
-        reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
-    } else {
-        auto argument = Kind::to_runtime(value);
-        reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
-    }
-    detail::close_frame(ctx);
-    detail::trace_exit(ctx, 0);
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        detail::to_value(&self_value, self);
+        if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+        if constexpr (Kind::is_object) {
+            KovVmValeur argument{};
+            detail::to_value(&argument, value);
+            reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
+        } else {
+            auto argument = Kind::to_runtime(value);
+            reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
+        }
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+    });
 }
 
 // A field read through the kernel's field access instead of a class table.
@@ -315,17 +334,16 @@ template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& access) {
     if (!detail::frame_bindings_bound()) return Kind::failure();
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     detail::trace_entry(ctx, access.trace, nullptr);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return Kind::failure();
-    }
-    KovVmValeur self_value{};
-    detail::to_value(&self_value, self);
-    const typename Kind::Value value = Kind::read_field(ctx, &self_value, access.offset);
-    detail::close_frame(ctx);
-    detail::trace_exit(ctx, 0);
+    typename Kind::Value value = Kind::failure();
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        detail::to_value(&self_value, self);
+        value = Kind::read_field(ctx, &self_value, access.offset);
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+    });
     return value;
 }
 
@@ -333,18 +351,16 @@ template <class Kind>
 KOV_PROTOCOL_INTERNAL
 void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kind::Value value) {
     if (!detail::frame_bindings_bound()) return;
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     const typename Kind::Traced traced = Kind::traced(value);
     detail::trace_entry(ctx, access.trace, &traced);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return;
-    }
-    KovVmValeur self_value{};
-    detail::to_value(&self_value, self);
-    Kind::write_field(ctx, &self_value, access.offset, value);
-    detail::close_frame(ctx);
-    detail::trace_exit(ctx, 0);
+    detail::in_frame(ctx, [&] {
+        KovVmValeur self_value{};
+        detail::to_value(&self_value, self);
+        Kind::write_field(ctx, &self_value, access.offset, value);
+        detail::close_frame(ctx);
+        detail::trace_exit(ctx, 0);
+    });
 }
 
 // Creation of a business object: the getter protocol of an object result
@@ -355,15 +371,15 @@ KOV_PROTOCOL_INTERNAL
 typename Kind::Value create(const Access& access) {
     if (!detail::bound(access)) return Kind::failure();
     void* const creation = table_word(detail::class_table(access.class_table), access.slot);
-    KovOmsContexte volatile ctx = detail::task_context();
+    const KovOmsContexte ctx = detail::task_context();
     detail::trace_entry(ctx, access.trace, nullptr);
-    if (_setjmp(detail::open_frame(ctx)) != 0) {
-        detail::report(ctx, 13);
-        return Kind::failure();
-    }
-    KovVmValeur value{};
-    reinterpret_cast<biz::ClasseCreer::Function>(creation)(ctx, &value);
-    return detail::object_result<Kind>(ctx, &value, access.result);
+    typename Kind::Value made = Kind::failure();
+    detail::in_frame(ctx, [&] {
+        KovVmValeur value{};
+        reinterpret_cast<biz::ClasseCreer::Function>(creation)(ctx, &value);
+        made = detail::object_result<Kind>(ctx, &value, access.result);
+    });
+    return made;
 }
 
 // Afectar: assignment through the servant's own class table (+12), then the

@@ -6,13 +6,11 @@ using protocol::reference_word;
 
 void unregister_servant(CORBA::Object_ptr interface_reference) {
     if (!factory_bindings_bound()) return;
-    KovOmsContexte volatile ctx = protocol::detail::task_context();
-    if (_setjmp(protocol::detail::open_frame(ctx)) != 0) {
-        protocol::detail::report(ctx, 13);
-        return;
-    }
-    call<crb::ServantDetruit>(KovBizSCIntTrtKovCrb, ctx, reference_word(interface_reference));
-    protocol::detail::close_frame(ctx);
+    const KovOmsContexte ctx = protocol::detail::task_context();
+    protocol::detail::in_frame(ctx, [&] {
+        call<crb::ServantDetruit>(KovBizSCIntTrtKovCrb, ctx, reference_word(interface_reference));
+        protocol::detail::close_frame(ctx);
+    });
 }
 
 void release_reference(CORBA::Object_ptr reference) noexcept {

@@ -86,34 +86,37 @@ inline bool factory_bindings_bound() {
 template <class Servant>
 CORBA::Object_ptr create_servant(KovVmValeur* objet) {
     using protocol::detail::close_frame;
-    using protocol::detail::open_frame;
     using protocol::detail::report;
     if (!factory_bindings_bound()) return CORBA::Object::_nil();
-    KovOmsContexte volatile ctx = protocol::detail::task_context();
+    const KovOmsContexte ctx = protocol::detail::task_context();
+    // Written inside the frame and read after an unwinding: kept in memory.
     Servant* volatile servant = nullptr;
     CORBA::Object_ptr volatile bound_reference = nullptr;
-    if (_setjmp(open_frame(ctx)) != 0) {
-        report(ctx, 13);
-        if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
-        return CORBA::Object::_nil();
-    }
-    servant = new (std::nothrow) Servant();
-    if (servant == nullptr) {
-        close_frame(ctx);
-        report(ctx, 3);
-        return CORBA::Object::_nil();
-    }
-    call<oms::InitialiserCellule>(KovBizSCIntTrtKovOms, servant->AdresseObjetKov());
-    call<crb::ServantCree>(KovBizSCIntTrtKovCrb, ctx,
-                           protocol::reference_word(servant->ObjetInterface()));
-    call<oms::AdopterObjet>(KovBizSCIntTrtKovOms, ctx, objet);
-    bound_reference = this_reference(*servant);
-    call<crb::LierObjet>(KovBizSCIntTrtKovCrb, protocol::reference_word(bound_reference), objet);
-    close_frame(ctx);
-    release_reference(bound_reference);
-    CORBA::Object_ptr result = this_reference(*servant);
-    // From here the object adapter holds the servant: deactivating it destroys it.
-    servant->_remove_ref();
+    CORBA::Object_ptr result = CORBA::Object::_nil();
+    protocol::detail::in_frame(
+        ctx,
+        [&] {
+            servant = new (std::nothrow) Servant();
+            if (servant == nullptr) {
+                close_frame(ctx);
+                report(ctx, 3);
+                return;
+            }
+            call<oms::InitialiserCellule>(KovBizSCIntTrtKovOms, servant->AdresseObjetKov());
+            call<crb::ServantCree>(KovBizSCIntTrtKovCrb, ctx,
+                                   protocol::reference_word(servant->ObjetInterface()));
+            call<oms::AdopterObjet>(KovBizSCIntTrtKovOms, ctx, objet);
+            bound_reference = this_reference(*servant);
+            call<crb::LierObjet>(KovBizSCIntTrtKovCrb, protocol::reference_word(bound_reference), objet);
+            close_frame(ctx);
+            release_reference(bound_reference);
+            result = this_reference(*servant);
+            // From here the object adapter holds the servant: deactivating it destroys it.
+            servant->_remove_ref();
+        },
+        [&] {
+            if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
+        });
     return result;
 }
 
