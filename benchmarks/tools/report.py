@@ -34,7 +34,7 @@ PAIRS = [
     ("java/", "bridge", "jni cached"),
 ]
 
-# What the issue asks: (measure pattern, compared side, target).
+# The targets: (measure pattern, compared side, target).
 TARGETS = [
     (re.compile(r"^remote/get (?!ObjetKov)"), "bare", 1.05),
     (re.compile(r"^collocated/get "), "bare", 1.5),
