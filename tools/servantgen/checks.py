@@ -9,8 +9,7 @@ The slots themselves are written out in the description, never computed:
 variant groups do not follow IDL order.
 """
 from common_operations import COMMON_OPERATIONS
-from description import (KERNEL_TYPES, MODULE_INTERFACE_PREFIX, SCALAR_TYPES,
-                         DescriptionError)
+from vocabulary import KERNEL_TYPES, MODULE_INTERFACE_PREFIX, SCALAR_TYPES, DescriptionError
 
 FIRST_PAIR = 88  # setter slot of a class's first pair
 PAIR_STEP = 8

@@ -43,32 +43,14 @@ import tomllib
 from dataclasses import dataclass, field
 from typing import Optional
 
-SCALAR_TYPES = ("unsigned short", "boolean", "long", "double")
-# The kernel's interfaces that business attributes and operations use, with the
-# number N of their type getter KovKrnSCKovType<N>_get.
-KERNEL_TYPES = {
-    "IKovKrnBinario": 1,
-    "IKovKrnCaracter": 2,
-    "IKovKrnFecha": 3,
-    "IKovKrnObjeto": 7,
-    "IKovKrnTipo": 9,
-    "IKovKrnDeposito": 14,
-    "IKovKrnModulo": 15,
-    "IKovKrnLlamada": 16,
-    "IKovKrnIColeccion": 20,
-    "IKovKrnBoleano": 24,
-}
-MODULE_INTERFACE_PREFIX = "IKovBiz"
+from checks import check
+from vocabulary import KERNEL_TYPES, MODULE_INTERFACE_PREFIX, SCALAR_TYPES, DescriptionError
 
 FILE_KEYS = {"enumerations", "class"}
 CLASS_KEYS = {"name", "type_number", "class_table", "creatable", "parent", "attributes",
               "discriminants"}
 ATTRIBUTE_KEYS = {"name", "type", "readonly", "setter", "getter", "offset", "case"}
 DISCRIMINANT_KEYS = {"name", "setter", "getter", "selector"}
-
-
-class DescriptionError(Exception):
-    pass
 
 
 @dataclass
@@ -294,8 +276,6 @@ def _load_class(source, subsystem, data):
 def load_texts(files):
     """Builds and checks the model from (source name, subsystem, TOML text)
     triples."""
-    from checks import check  # the checks read the model this module defines
-
     classes, enumerations, subsystems = [], [], []
     for source, subsystem, text in files:
         try:
