@@ -39,7 +39,7 @@ out="$root/build/bench"
 rm -rf "$out"
 mkdir -p "$out"
 emulated=no
-if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then emulated=yes; fi
+if bash "$root/scripts/i386_emulated.sh" "$root/build"; then emulated=yes; fi
 {
   echo "- processor: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GiB of memory"
   echo "- system: $(uname -sr) ($(uname -m)), $(. /etc/os-release && echo "$PRETTY_NAME")"

@@ -14,7 +14,7 @@ bash "$root/scripts/build.sh" > "$root/build/soak-build.log" 2>&1 || {
   echo "soak: the build failed; see build/soak-build.log" >&2
   exit 1
 }
-if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
+if bash "$root/scripts/i386_emulated.sh" "$root/build"; then
   echo "soak: i386 programs run under user-mode emulation here; the figures are not those of a native run"
 fi
 scratch="$root/build/test-scratch"

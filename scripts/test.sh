@@ -23,11 +23,11 @@ excluded=()
 # Under user-mode emulation the JVM cannot run under AddressSanitizer (it dies
 # in the sanitizer's shadow bookkeeping on one of its own threads): the tests
 # that start a JVM are left out of this pass there.
-if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
-  echo "   i386 programs run under emulation here: the tests that start a JVM are left out of this pass"
-  excluded=(-LE '^jvm$')
-fi
 if bash "$root/scripts/build.sh" --sanitize; then
+  if bash "$root/scripts/i386_emulated.sh" "$root/build-sanitize"; then
+    echo "   i386 programs run under emulation here: the tests that start a JVM are left out of this pass"
+    excluded=(-LE '^jvm$')
+  fi
   if grep -q '^KOV_LEAK_CHECK_WORKS:INTERNAL=OFF' "$root/build-sanitize/CMakeCache.txt"; then
     echo "   LeakSanitizer cannot run here (it needs ptrace, which user-mode emulation lacks): leak detection is off in this pass"
   fi
