@@ -1,6 +1,9 @@
 #include "standin/runtime.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "standin/krnsc/kernel_values.h"
@@ -60,6 +63,13 @@ ModuleStandIn& Runtime::module(const std::string& name, uint32_t kind) {
     for (auto& m : modules)
         if (m->name == name && m->kind == kind) return *m;
     throw std::out_of_range("no stand-in module " + name);
+}
+
+RuntimeTable& Runtime::class_table_at(uint32_t offset) {
+    for (size_t n = 0; n < std::size(offsets::BizClassTable); ++n)
+        if (offsets::BizClassTable[n] == offset) return *class_tables[n];
+    std::fprintf(stderr, "stand-in: no class table at %u\n", offset);
+    std::abort();
 }
 
 // Distinct addresses inside one marker block stand for handles and marshallers.

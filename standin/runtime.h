@@ -84,6 +84,9 @@ public:
 
     // The business module's class tables and class handles, by type number.
     std::vector<std::unique_ptr<RuntimeTable>> class_tables;  // index N - 1
+    // The class table whose word stands at `offset` of the business module's
+    // table; a layout naming no such table is a fault of the stand-in: abort.
+    RuntimeTable& class_table_at(uint32_t offset);
     void* class_handle(int type_number);
     int type_number_of_class(const void* handle) const;
 

@@ -247,17 +247,10 @@ double LireReel(void* ctx, KovVmValeur* self) {
     return stored_real<P>(self);
 }
 
-RuntimeTable& class_table_at(Runtime& rt, uint32_t offset) {
-    for (size_t n = 0; n < 45; ++n)
-        if (offsets::BizClassTable[n] == offset) return *rt.class_tables[n];
-    std::fprintf(stderr, "stand-in: no class table at %u\n", offset);
-    std::abort();
-}
-
 template <size_t P>
 void install_pair(Runtime& rt) {
     constexpr layouts::Pair pair = layouts::kPairs[P];
-    RuntimeTable& table = class_table_at(rt, pair.class_table);
+    RuntimeTable& table = rt.class_table_at(pair.class_table);
     if constexpr (pair.writable) table.set(pair.setter, Ecrire<P>);
     if constexpr (pair.holds == layouts::Holds::Object)
         table.set(pair.setter + 4, LireObjet<P>);
@@ -285,7 +278,7 @@ uint32_t Selecteur(uint32_t discriminant) {
 
 template <size_t... S>
 void install_selectors(Runtime& rt, std::index_sequence<S...>) {
-    (class_table_at(rt, layouts::kSelectors[S].class_table)
+    (rt.class_table_at(layouts::kSelectors[S].class_table)
          .set(layouts::kSelectors[S].slot, Selecteur<S>),
      ...);
 }

@@ -221,17 +221,10 @@ void LireObjet(void*, KovVmValeur* result, KovVmValeur*) {
     carry_reference(result, objects[P].load(std::memory_order_acquire));
 }
 
-RuntimeTable& class_table_at(Runtime& rt, uint32_t offset) {
-    for (size_t n = 0; n < 45; ++n)
-        if (offsets::BizClassTable[n] == offset) return *rt.class_tables[n];
-    std::fprintf(stderr, "stand-in: no class table at %u\n", offset);
-    std::abort();
-}
-
 template <size_t P>
 void install_pair(Runtime& rt) {
     constexpr layouts::Pair pair = layouts::kPairs[P];
-    RuntimeTable& table = class_table_at(rt, pair.class_table);
+    RuntimeTable& table = rt.class_table_at(pair.class_table);
     if constexpr (pair.holds == layouts::Holds::Object) {
         if constexpr (pair.writable) table.set(pair.setter, EcrireObjet<P>);
         table.set(pair.setter + 4, LireObjet<P>);
