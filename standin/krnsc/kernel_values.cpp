@@ -1,5 +1,6 @@
 #include "standin/krnsc/kernel_values.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -21,10 +22,13 @@ namespace {
     X(21, IKovKrnIEspacioMedicion) X(22, IKovKrnIAlgebraComutativa)                         \
     X(23, IKovKrnICuerpoComutativo) X(24, IKovKrnBoleano)
 
+std::atomic<size_t> live_servants{0};
+
 template <class Skeleton>
 class KernelValue : public Skeleton {
 public:
-    explicit KernelValue(uint32_t object) : object_(object) {}
+    explicit KernelValue(uint32_t object) : object_(object) { ++live_servants; }
+    ~KernelValue() override { --live_servants; }
     char* Descripcion() override {
         RuntimeObject* object = runtime().objects.find(object_);
         return CORBA::string_dup(object ? object->description.c_str() : "");
@@ -42,15 +46,25 @@ void deactivate(CORBA::Object_ptr reference) {
     }
 }
 
+// A servant activated in the root adapter, with the reference it answers to.
+// The stand-in keeps one servant reference of its own until it releases it.
+struct Served {
+    PortableServer::ServantBase* servant = nullptr;
+    CORBA::Object_ptr reference = nullptr;  // owned
+};
+
 template <class Skeleton>
-CORBA::Object_ptr activate(uint32_t object) {
+Served activate(uint32_t object) {
     auto* servant = new KernelValue<Skeleton>(object);
-    CORBA::Object_ptr reference = servant->_this();
-    servant->_remove_ref();  // the adapter holds it from now on
-    return reference;
+    try {
+        return Served{servant, servant->_this()};
+    } catch (...) {
+        servant->_remove_ref();
+        throw;
+    }
 }
 
-CORBA::Object_ptr make_servant(uint32_t object, int kernel_type) {
+Served make_servant(uint32_t object, int kernel_type) {
     switch (kernel_type) {
 #define KOV_CASE(N, Interface) \
     case N:                    \
@@ -58,34 +72,77 @@ CORBA::Object_ptr make_servant(uint32_t object, int kernel_type) {
         KOV_KERNEL_INTERFACES(KOV_CASE)
 #undef KOV_CASE
     }
-    return CORBA::Object::_nil();
+    return Served{nullptr, CORBA::Object::_nil()};
+}
+
+// Deactivates the servant (when the adapter still serves) and gives up the
+// stand-in's own reference to it, and the reference it kept.
+void release(const Served& served) {
+    if (served.servant == nullptr) return;
+    deactivate(served.reference);
+    CORBA::release(served.reference);
+    served.servant->_remove_ref();
+}
+
+// Every servant made, by (object, kernel interface). Any ORB thread may ask;
+// servants are made outside the lock (the ORB activates them).
+class ServedValues {
+public:
+    CORBA::Object_ptr reference(uint32_t object, int kernel_type) {
+        const std::pair<uint32_t, int> key{object, kernel_type};
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto found = served_.find(key);
+            if (found != served_.end()) return CORBA::Object::_duplicate(found->second.reference);
+        }
+        const Served made = make_servant(object, kernel_type);
+        if (made.servant == nullptr) return CORBA::Object::_nil();
+        std::unique_lock<std::mutex> guard(mutex_);
+        auto [kept, inserted] = served_.emplace(key, made);
+        CORBA::Object_ptr answer = CORBA::Object::_duplicate(kept->second.reference);
+        guard.unlock();
+        if (inserted)
+            references().bind(made.reference, object);
+        else
+            release(made);  // another thread made one meanwhile: that one serves
+        return answer;
+    }
+
+    void release_all() {
+        std::map<std::pair<uint32_t, int>, Served> released;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            released.swap(served_);
+        }
+        for (const auto& [key, served] : released) release(served);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::pair<uint32_t, int>, Served> served_;
+};
+
+// The table is never destroyed (an ORB thread may still ask at exit); its
+// servants are released at exit by `ReleasedAtExit`, made just after the ORB
+// library's own state, so they go while that state still stands.
+ServedValues& served_values() {
+    static ServedValues* values = new ServedValues();
+    struct ReleasedAtExit {
+        ~ReleasedAtExit() { values->release_all(); }
+    };
+    static ReleasedAtExit released_at_exit;
+    return *values;
 }
 
 }  // namespace
 
-// One servant per (object, kernel interface), made on first need. Any ORB
-// thread may ask; the servant is made outside the lock (the ORB activates it).
 CORBA::Object_ptr kernel_reference(uint32_t object, int kernel_type) {
-    static std::mutex mutex;
-    static auto* served = new std::map<std::pair<uint32_t, int>, CORBA::Object_ptr>();  // owned
-    const std::pair<uint32_t, int> key{object, kernel_type};
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        auto found = served->find(key);
-        if (found != served->end()) return CORBA::Object::_duplicate(found->second);
-    }
-    CORBA::Object_ptr made = make_servant(object, kernel_type);
-    std::lock_guard<std::mutex> guard(mutex);
-    auto [kept, inserted] = served->emplace(key, made);
-    if (inserted) {
-        references().bind(made, object);
-    } else {
-        // Another thread made one meanwhile: that one serves, this one goes.
-        deactivate(made);
-        CORBA::release(made);
-    }
-    return CORBA::Object::_duplicate(kept->second);
+    return served_values().reference(object, kernel_type);
 }
+
+void release_kernel_values() { served_values().release_all(); }
+
+size_t live_kernel_values() { return live_servants.load(); }
 
 CORBA::Object_ptr new_kernel_value(int kernel_type, const std::string& description) {
     return kernel_reference(runtime().objects.create_kernel(kernel_type, description), kernel_type);

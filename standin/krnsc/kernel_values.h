@@ -4,6 +4,7 @@
 #ifndef KOV_STANDIN_KRNSC_KERNEL_VALUES_H
 #define KOV_STANDIN_KRNSC_KERNEL_VALUES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace standin {
 // ... 24 IKovKrnBoleano) to the runtime object; the same servant serves every
 // reference of that object and interface. Nil when N is out of range.
 CORBA::Object_ptr kernel_reference(uint32_t object, int kernel_type);
+
+// Deactivates and frees every servant made so far (done at exit, while the
+// ORB library still stands); references handed out then designate nothing.
+void release_kernel_values();
+// Servants of kernel values alive now.
+size_t live_kernel_values();
 
 // A new kernel value in the object store and a reference to it (owned).
 CORBA::Object_ptr new_kernel_value(int kernel_type, const std::string& description);

@@ -134,6 +134,11 @@ void MachineInterface::refuse_allocations(bool refuse) {
     allocations_refused = refuse;
 }
 
+size_t MachineInterface::blocks_not_freed() {
+    std::lock_guard<std::mutex> guard(state_mutex);
+    return block_sizes.size();
+}
+
 void MachineInterface::cut_formatting_at(uint32_t characters) {
     std::lock_guard<std::mutex> guard(state_mutex);
     formatting_limit = characters;

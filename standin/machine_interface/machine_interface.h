@@ -7,6 +7,7 @@
 #ifndef KOV_STANDIN_MACHINE_INTERFACE_H
 #define KOV_STANDIN_MACHINE_INTERFACE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     // From now on the formatting service writes at most `characters`
     // characters, whatever size it is given: a runtime with a smaller limit.
     static void cut_formatting_at(uint32_t characters);
+
+    // Blocks the memory service handed out that `reset` has not freed yet.
+    static size_t blocks_not_freed();
 
     static const std::vector<FormatCall>& format_calls();
     static const std::vector<Allocation>& allocations();

@@ -461,7 +461,8 @@ protected:
     unsigned short read(void* env, jobject made, long* type, GuardedMemory& output) {
         const ReadRow& row = GetParam();
         alignas(8) uint8_t primitive[8] = {};
-        std::memcpy(primitive, row.source.primitive.data(), row.source.primitive.size());
+        if (!row.source.primitive.empty())  // an empty row's data() may be null
+            std::memcpy(primitive, row.source.primitive.data(), row.source.primitive.size());
         void* source = row.source.fixture.empty() ? static_cast<void*>(primitive) : static_cast<void*>(made);
         std::vector<long> path = row.path;
         path.push_back(0x5A5A5A5A);

@@ -21,6 +21,11 @@ Service service_at(uint32_t offset) {
 class StandinMachineInterface : public ::testing::Test {
 protected:
     void SetUp() override { MachineInterface::reset(); }
+    // The blocks a test takes are freed with the record's state.
+    void TearDown() override {
+        MachineInterface::reset();
+        EXPECT_EQ(0u, MachineInterface::blocks_not_freed());
+    }
 };
 
 TEST_F(StandinMachineInterface, FormattingAt48IsBoundedAndTakesSixWords) {
@@ -50,9 +55,10 @@ TEST_F(StandinMachineInterface, MemoryAt116GivesClass2BlocksWhoseSizeIsAt120) {
     MachineInterface::refuse_allocations(true);
     EXPECT_EQ(nullptr, allocate(2, 10));
     EXPECT_EQ(4u, MachineInterface::allocations().size());
+    EXPECT_EQ(2u, MachineInterface::blocks_not_freed()) << "the 10-byte block and the empty one";
 }
 
-TEST_F(StandinMachineInterface, ComparisonAt0FollowsPart1107) {
+TEST_F(StandinMachineInterface, ComparisonAt0OrdersBySignedBytesShorterFirst) {
     auto compare = service_at<KovVtmComparerChainesFn>(0);
     EXPECT_EQ(1u, compare("abc", "abd"));
     EXPECT_EQ(0xFFFFFFFFu, compare("abd", "abc"));

@@ -5,6 +5,7 @@
 #include "case_names.h"
 #include "module_fixture.h"
 #include "shell/marshallers.h"
+#include "standin/krnsc/kernel_values.h"
 
 namespace {
 
@@ -201,5 +202,24 @@ INSTANTIATE_TEST_SUITE_P(Units, ReferencerClassesTest,
                                            ReferencingPhase{"Phase3RefusedInTheLow16Bits", 3,
                                                             0x10000, 0, true}),
                          kov::testing::NamedAfterRow());
+
+// The stand-in owns the kernel servants it made for the registrations and
+// frees them all when released, as it does at exit, with or without an ORB
+// that still serves.
+TEST_F(UnitsTest, StandInFreesTheKernelServantsOfTheRegistrations) {
+    load();
+    ASSERT_EQ(rt.start(), 1);
+    rt.stop();
+    EXPECT_GE(standin::live_kernel_values(), 46u) << "45 classes and the module";
+    standin::release_kernel_values();
+    EXPECT_EQ(standin::live_kernel_values(), 0u);
+}
+
+TEST_F(ModuleTestWithoutOrb, StandInFreesTheKernelServantsItCouldNotActivate) {
+    load();
+    EXPECT_EQ(rt.start() & 0xFFFF, 0);
+    EXPECT_EQ(standin::live_kernel_values(), 0u)
+        << "with no ORB no registration servant is activated, and none is kept";
+}
 
 }  // namespace
