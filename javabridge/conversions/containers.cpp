@@ -73,8 +73,9 @@ jobject container_at_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobj
     for (short level = 0; level + 1 < depth; ++level) {
         const jobject element = java.in_own_frame(
             [&] { return element_at(java, open_container(java, kind, current), path[level]); });
-        if (current != container) java.drop(current);
+        // On a refusal the session's frame releases what is left.
         if (!java.ok() || element == nullptr) return nullptr;
+        if (current != container) java.drop(current);
         current = element;
     }
     return current;

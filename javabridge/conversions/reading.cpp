@@ -534,8 +534,8 @@ bool read_one_level(JavaSession& java, const OneLevelElementReader& reader, jobj
 
 // Each reader is chosen by the kind and the depth; it then writes its type
 // under the type rule before it refuses anything else (a null object, a null
-// path or a negative index, which make no Java call). The primitive kinds
-// make no Java call at all and need no environment.
+// path, a negative index, no environment or an exception already pending).
+// The primitive kinds make no Java call at all and need no environment.
 unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long* path, short depth,
                     EnuKovVmTypeDeDonnee* type_address, void* out) {
     AskedType type(type_address);
@@ -546,15 +546,13 @@ unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long
     }
     const jobject java_object = static_cast<jobject>(object);
     if (const WholeObjectReader* reader = row_of_kind(kWholeObjectReaders, kind)) {
-        if (depth != 0 || !usable(static_cast<JNIEnv*>(env))) return 0;
-        if (!type.accept(reader->delivers) || java_object == nullptr) return 0;
+        if (depth != 0 || !type.accept(reader->delivers) || java_object == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
         return reader->read(java, java_object, out) && java.ok() ? 1 : 0;
     }
     if (const OneLevelElementReader* reader = row_of_kind(kOneLevelElementReaders, kind)) {
-        if (depth != 1 || !usable(static_cast<JNIEnv*>(env))) return 0;
-        if (!type.accept(one_level_kind(kind)->element_type)) return 0;
+        if (depth != 1 || !type.accept(one_level_kind(kind)->element_type)) return 0;
         if (path == nullptr || path[0] < 0 || java_object == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
