@@ -101,29 +101,35 @@ bool is_null_by_default(EnuKovJavObjetJava kind) {
 
 // Ends the session handing `made` to the caller's reference; 1 when it was
 // made without a pending exception.
-unsigned short deliver(JavaSession& java, jobject made, jobject& reference) {
+unsigned short deliver(JavaSession& java, jobject made, void* reference) {
     const bool made_well = java.ok() && made != nullptr;
-    reference = java.deliver(made);
-    return made_well && reference != nullptr ? 1 : 0;
+    const jobject delivered = java.deliver(made);
+    store_reference(reference, delivered);
+    return made_well && delivered != nullptr ? 1 : 0;
 }
 
-unsigned short allocate_array(void* env, const long* sizes, EnuKovVmTypeDeDonnee type, jobject& reference) {
+// A size that Java is asked for: a negative one goes to Java, which raises its
+// own exception; a positive one must fit a jint and its bytes 32 bits.
+bool may_ask_java_for(int64_t size, uint32_t bytes_per_element) {
+    return size < 0 || fits_in_memory(size, bytes_per_element);
+}
+
+unsigned short allocate_array(void* env, const long* sizes, EnuKovVmTypeDeDonnee type, void* reference) {
     const ArrayElement* element = array_element(type);
     if (element == nullptr || sizes == nullptr) return 0;
     const int64_t length = sizes[0];  // the first size, not the upper bound
-    if (!fits_in_memory(length, element->bytes_per_element)) return 0;
+    if (!may_ask_java_for(length, element->bytes_per_element)) return 0;
     JavaSession java(env);
     if (!java.ok()) return 0;
     return deliver(java, new_array(java, *element, static_cast<jsize>(length)), reference);
 }
 
-unsigned short allocate_list(void* env, EnuKovJavObjetJava kind, const long* sizes, EnuKovVmTypeDeDonnee type,
-                             jobject& reference) {
-    if (!is_known_type(type)) return 0;
+// The element type is not looked at: a list holds objects of any class.
+unsigned short allocate_list(void* env, EnuKovJavObjetJava kind, const long* sizes, void* reference) {
     // ArrayList and Vector take the first size as their initial capacity;
     // LinkedList and Stack have none and do not read the sizes.
     const bool takes_capacity = kind == EnuKovJavObjetJavaArrayList || kind == EnuKovJavObjetJavaVector;
-    if (takes_capacity && (sizes == nullptr || !fits_in_memory(sizes[0], kReferenceBytes))) return 0;
+    if (takes_capacity && (sizes == nullptr || !may_ask_java_for(sizes[0], kReferenceBytes))) return 0;
     JavaSession java(env);
     if (!java.ok()) return 0;
     const char* class_name = list_class(kind);
@@ -134,29 +140,24 @@ unsigned short allocate_list(void* env, EnuKovJavObjetJava kind, const long* siz
 
 }  // namespace
 
+// The zero primitives and the null references are made without Java, so
+// they need no environment; every object kind nulls the output first.
 unsigned short KovJavNatConstruireObjetJava(void* env, EnuKovJavObjetJava kind, void* out) {
     if (out == nullptr || !is_known_kind(kind) || kind == EnuKovJavObjetJavaInconnu) return 0;
     if (const uint32_t width = primitive_width(kind)) {
-        if (!usable(static_cast<JNIEnv*>(env))) return 0;
         std::memset(out, 0, width);
         return 1;
     }
-    jobject& reference = *static_cast<jobject*>(out);
-    if (is_null_by_default(kind)) {
-        if (!usable(static_cast<JNIEnv*>(env))) return 0;
-        reference = nullptr;
-        return 1;
-    }
+    store_reference(out, nullptr);
+    if (is_null_by_default(kind)) return 1;
     JavaSession java(env);
     if (!java.ok()) return 0;
-    reference = nullptr;
-    return deliver(java, default_object(java, kind), reference);
+    return deliver(java, default_object(java, kind), out);
 }
 
 unsigned short KovJavNatAllouerUnTableau(void* env, EnuKovJavObjetJava kind, void** out, long* sizes, short levels,
                                          long lower_bound, long upper_bound, EnuKovVmTypeDeDonnee element_type) {
     if (out == nullptr) return 0;
-    jobject& reference = *reinterpret_cast<jobject*>(out);
 
     if (const OneLevelKind* one_level = one_level_kind(kind)) {
         // Refused with the output untouched; the count in 64 bits, so that
@@ -168,16 +169,16 @@ unsigned short KovJavNatAllouerUnTableau(void* env, EnuKovJavObjetJava kind, voi
         }
         JavaSession java(env);
         if (!java.ok()) return 0;
-        reference = nullptr;
-        return deliver(java, make(java, one_level->sized, {java_int(static_cast<jint>(count))}), reference);
+        store_reference(out, nullptr);
+        return deliver(java, make(java, one_level->sized, {java_int(static_cast<jint>(count))}), out);
     }
 
     if (!is_path_container(kind)) return 0;
-    reference = nullptr;
+    store_reference(out, nullptr);
     if (lower_bound != 0 || upper_bound < 0 || levels < 1) return 0;
     // More than one level would fill a container that does not exist yet:
     // not built.
     if (levels > 1) return 0;
-    if (kind == EnuKovJavObjetJavaArray) return allocate_array(env, sizes, element_type, reference);
-    return allocate_list(env, kind, sizes, element_type, reference);
+    if (kind == EnuKovJavObjetJavaArray) return allocate_array(env, sizes, element_type, out);
+    return allocate_list(env, kind, sizes, out);
 }

@@ -9,13 +9,11 @@ constexpr const char* kReflectArray = "java/lang/reflect/Array";
 
 }  // namespace
 
-Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
-                         EnuKovVmTypeDeDonnee element_type) {
+Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object) {
     Container container{kind, object, nullptr};
-    if (kind == EnuKovJavObjetJavaArray) {
-        if (is_java_array(java, object, element_type)) container.klass = java.find_class(kReflectArray);
-    } else {
-        container.klass = java.instance_class(object, list_class(kind));
+    if (object != nullptr) {
+        container.klass = kind == EnuKovJavObjetJavaArray ? java.find_class(kReflectArray)
+                                                          : java.instance_class(object, list_class(kind));
     }
     if (container.klass == nullptr) java.refuse();  // what follows is skipped and answers zero
     return container;
@@ -75,8 +73,9 @@ jobject container_at_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobj
     for (short level = 0; level + 1 < depth; ++level) {
         const jobject element = java.in_own_frame(
             [&] { return element_at(java, open_container(java, kind, current), path[level]); });
-        if (current != container) java.drop(current);
+        // On a refusal the session's frame releases what is left.
         if (!java.ok() || element == nullptr) return nullptr;
+        if (current != container) java.drop(current);
         current = element;
     }
     return current;

@@ -21,12 +21,11 @@ struct Container {
     jclass klass = nullptr;
 };
 
-// `object` as a container of `kind`; the session is refused when it is not
-// one. For an Array, `element_type` names what the step reads or writes
-// (EnuKovVmTypeDeDonneeInconnu when nothing in particular): the array class
-// that holds it is tried before the test of the object's class name.
-Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
-                         EnuKovVmTypeDeDonnee element_type = EnuKovVmTypeDeDonneeInconnu);
+// `object` as a container of `kind`; the session is refused, with no Java
+// call, when it is null or, for a list, not of the list's class. An Array is
+// any object: java.lang.reflect.Array raises its own exception for one that
+// is not an array.
+Container open_container(JavaSession& java, EnuKovJavObjetJava kind, jobject object);
 
 // The element count.
 jint container_count(JavaSession& java, const Container& container);

@@ -169,19 +169,6 @@ EnuKovJavObjetJava classify(JavaSession& java, jobject object) {
     return java.ok() ? kind : EnuKovJavObjetJavaInconnu;
 }
 
-bool is_java_array(JavaSession& java, jobject object, EnuKovVmTypeDeDonnee likely) {
-    if (object == nullptr) return false;
-    // The array classes that hold the runtime's types 1 to 8 (types 5 to 8
-    // are objects).
-    static constexpr const char* kArrayOf[] = {"[Z", "[S", "[I", "[D", "[Ljava/lang/Object;"};
-    if (likely >= EnuKovVmTypeDeDonneeBooleen && likely <= EnuKovVmTypeDeDonneeIndetermine) {
-        const char* array_class = kArrayOf[likely <= EnuKovVmTypeDeDonneeReel ? likely - 1 : 4];
-        if (java.is_instance(object, array_class)) return true;
-        if (!java.ok()) return false;
-    }
-    return has_array_class_name(java, object);
-}
-
 }  // namespace kovjavnat::conversions
 
 EnuKovJavObjetJava KovJavNatDeterminerObjetJava(void* env, void* object) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "javabridge/conversions/java_session.h"
 #include "javabridge/kovjavnat.h"
@@ -37,6 +38,16 @@ const Row* row_of_kind(const Row (&table)[N], EnuKovJavObjetJava kind) {
     }
     return nullptr;
 }
+
+// A reference at a caller's address: the runtime's memory promises no
+// alignment, so it is read and written byte-wise.
+inline jobject load_reference(const void* at) {
+    jobject reference;
+    std::memcpy(&reference, at, sizeof reference);
+    return reference;
+}
+
+inline void store_reference(void* at, jobject reference) { std::memcpy(at, &reference, sizeof reference); }
 
 // Bytes of the Java primitive of kinds 1 to 7, 9 and 10; 0 for any other kind.
 uint32_t primitive_width(EnuKovJavObjetJava kind);
@@ -84,12 +95,6 @@ bool fits_in_memory(int64_t count, uint32_t bytes_per_element);
 // The kind of an object, from its class; 0 for null, an unknown class or a
 // failure (which fails the session).
 EnuKovJavObjetJava classify(JavaSession& java, jobject object);
-
-// Whether `object` is a Java array, of any element type: its class name
-// begins with "[". False for null, with no Java call. An array of the class
-// that holds `likely` elements (int[] for type 3, an Object array for types 5
-// to 8) is recognised by an instance test alone.
-bool is_java_array(JavaSession& java, jobject object, EnuKovVmTypeDeDonnee likely = EnuKovVmTypeDeDonneeInconnu);
 
 }  // namespace kovjavnat::conversions
 

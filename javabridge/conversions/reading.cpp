@@ -108,23 +108,33 @@ void* deliver_block(JavaSession& java, uint64_t byte_count, void* out) {
     return block;
 }
 
-// `count` bytes of a Java byte array from `offset`, checked against the
-// array, into a new block.
-bool read_byte_block(JavaSession& java, jbyteArray bytes, jint offset, jint count, void* out) {
+// A byte block of `count` bytes: the block is taken and stored at the output
+// first, then filled from a Java byte array that `bytes` asks for, from the
+// offset that `offset` asks for. A count beyond the array gives 0 with
+// nothing read past it; the block stays allocated and stored.
+template <typename Bytes, typename Offset>
+bool read_byte_block(JavaSession& java, jint count, Bytes bytes, Offset offset, void* out) {
     if (!java.ok()) return false;
-    if (bytes == nullptr) {
-        java.refuse();
-        return false;
-    }
-    const jsize length = java.array_length(bytes);
-    if (!java.ok()) return false;
-    if (offset < 0 || count < 0 || static_cast<int64_t>(offset) + count > length) {
+    if (count < 0) {
         java.refuse();
         return false;
     }
     void* const block = deliver_block(java, static_cast<uint64_t>(count), out);
     if (block == nullptr) return false;
-    java.byte_region(bytes, offset, count, block);
+    const auto array = static_cast<jbyteArray>(bytes());
+    const jint start = offset();
+    if (!java.ok()) return false;
+    if (array == nullptr) {
+        java.refuse();
+        return false;
+    }
+    const jsize length = java.array_length(array);
+    if (!java.ok()) return false;
+    if (start < 0 || static_cast<int64_t>(start) + count > length) {
+        java.refuse();
+        return false;
+    }
+    java.byte_region(array, start, count, block);
     return java.ok();
 }
 
@@ -145,18 +155,18 @@ bool read_big_integer(JavaSession& java, jobject object, void* out) {
 bool read_byte_buffer(JavaSession& java, jobject object, void* out) {
     constexpr const char* kByteBuffer = "java/nio/ByteBuffer";
     const jint limit = java.call_method<jint>(object, kByteBuffer, "limit", "()I");
-    const auto bytes = static_cast<jbyteArray>(java.call_method<jobject>(object, kByteBuffer, "array", "()[B"));
-    const jint offset = java.call_method<jint>(object, kByteBuffer, "arrayOffset", "()I");
-    return read_byte_block(java, bytes, offset, limit, out);
+    return read_byte_block(
+        java, limit, [&] { return java.call_method<jobject>(object, kByteBuffer, "array", "()[B"); },
+        [&] { return java.call_method<jint>(object, kByteBuffer, "arrayOffset", "()I"); }, out);
 }
 
 // A DataBufferByte's elements: its size from its offset in its (first) bank.
 bool read_data_buffer_byte(JavaSession& java, jobject object, void* out) {
     constexpr const char* kDataBufferByte = "java/awt/image/DataBufferByte";
     const jint size = java.call_method<jint>(object, kDataBufferByte, "getSize", "()I");
-    const auto bytes = static_cast<jbyteArray>(java.call_method<jobject>(object, kDataBufferByte, "getData", "()[B"));
-    const jint offset = java.call_method<jint>(object, kDataBufferByte, "getOffset", "()I");
-    return read_byte_block(java, bytes, offset, size, out);
+    return read_byte_block(
+        java, size, [&] { return java.call_method<jobject>(object, kDataBufferByte, "getData", "()[B"); },
+        [&] { return java.call_method<jint>(object, kDataBufferByte, "getOffset", "()I"); }, out);
 }
 
 // A new runtime string of `count` units from `units` and a NUL unit.
@@ -435,7 +445,7 @@ bool read_array_element(JavaSession& java, jobject object, jint index, AskedType
     const EnuKovVmTypeDeDonnee asked = type.asked();
     if (asked < EnuKovVmTypeDeDonneeBooleen || asked > EnuKovVmTypeDeDonneeIndetermine) return false;
     if (asked != EnuKovVmTypeDeDonneeIndetermine) type.accept(asked);
-    const Container array = open_container(java, EnuKovJavObjetJavaArray, object, asked);
+    const Container array = open_container(java, EnuKovJavObjetJavaArray, object);
     if (!java.ok()) return false;
     if (asked <= EnuKovVmTypeDeDonneeReel) {
         const ArrayScalarReader& reader = kArrayScalarReaders[asked - 1];
@@ -503,9 +513,8 @@ constexpr OneLevelElementReader kOneLevelElementReaders[] = {
 // limit) or refused with no exception. The count and the element come from
 // the container's class, looked up once.
 bool read_one_level(JavaSession& java, const OneLevelElementReader& reader, jobject container, long index,
-                    AskedType& type, void* out) {
+                    void* out) {
     const OneLevelKind& kind = *one_level_kind(reader.kind);
-    if (!type.accept(kind.element_type)) return false;
     const jclass klass = java.instance_class(container, class_of_kind(reader.kind));
     if (klass == nullptr) {
         java.refuse();
@@ -523,29 +532,34 @@ bool read_one_level(JavaSession& java, const OneLevelElementReader& reader, jobj
 
 // --- Dispatch --------------------------------------------------------------
 
+// Each reader is chosen by the kind and the depth; it then writes its type
+// under the type rule before it refuses anything else (a null object, a null
+// path, a negative index, no environment or an exception already pending).
+// The primitive kinds make no Java call at all and need no environment.
 unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long* path, short depth,
                     EnuKovVmTypeDeDonnee* type_address, void* out) {
     AskedType type(type_address);
     if (const PrimitiveReader* reader = row_of_kind(kPrimitiveReaders, kind)) {
-        if (depth != 0 || !usable(static_cast<JNIEnv*>(env)) || !type.accept(reader->delivers)) return 0;
+        if (depth != 0 || !type.accept(reader->delivers) || object == nullptr) return 0;
         reader->read(object, out);
         return 1;
     }
     const jobject java_object = static_cast<jobject>(object);
     if (const WholeObjectReader* reader = row_of_kind(kWholeObjectReaders, kind)) {
-        if (depth != 0) return 0;
+        if (depth != 0 || !type.accept(reader->delivers) || java_object == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
-        return read_whole_object(java, *reader, java_object, type, out) && java.ok() ? 1 : 0;
+        return reader->read(java, java_object, out) && java.ok() ? 1 : 0;
     }
     if (const OneLevelElementReader* reader = row_of_kind(kOneLevelElementReaders, kind)) {
-        if (depth != 1 || path[0] < 0) return 0;
+        if (depth != 1 || !type.accept(one_level_kind(kind)->element_type)) return 0;
+        if (path == nullptr || path[0] < 0 || java_object == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
-        return read_one_level(java, *reader, java_object, path[0], type, out) ? 1 : 0;
+        return read_one_level(java, *reader, java_object, path[0], out) ? 1 : 0;
     }
     if (is_path_container(kind)) {
-        if (depth < 1 || has_negative_index(path, depth)) return 0;
+        if (depth < 1 || path == nullptr || java_object == nullptr || has_negative_index(path, depth)) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
         return read_along_path(java, kind, java_object, path, depth, type, out) && java.ok() ? 1 : 0;
@@ -557,6 +571,6 @@ unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long
 
 unsigned short KovJavNatLireObjetJava(void* env, EnuKovJavObjetJava kind, void* object, long* path, short depth,
                                       EnuKovVmTypeDeDonnee* type, void* out) {
-    if (object == nullptr || path == nullptr || type == nullptr || out == nullptr) return 0;
+    if (type == nullptr || out == nullptr) return 0;
     return read(env, kind, object, path, depth, type, out);
 }

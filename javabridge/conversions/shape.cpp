@@ -101,7 +101,7 @@ unsigned short KovJavNatEstUnTableau(void* env, EnuKovJavObjetJava kind, void* o
     *upper_bound = 0;
     *element_kind = EnuKovJavObjetJavaInconnu;
     *element_type = EnuKovVmTypeDeDonneeInconnu;
-    if (object == nullptr || path == nullptr) return 0;
+    if (object == nullptr || (depth >= 1 && path == nullptr)) return 0;  // the path is read from depth 1 on
     if (one_level_kind(kind) == nullptr && !is_path_container(kind)) return 0;
 
     JavaSession java(env);

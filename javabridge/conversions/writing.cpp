@@ -37,6 +37,10 @@ public:
                type == EnuKovVmTypeDeDonneeDate;
     }
 
+    // Whether the writer can take the value: a null address is refused where
+    // the value is read at its address.
+    bool readable() const { return value_ != nullptr || !is_read_at_address(type_); }
+
     uint8_t truth() const { return read<uint8_t>(); }
     int16_t entier() const { return read<int16_t>(); }
     int32_t entier_long() const { return read<int32_t>(); }
@@ -362,7 +366,7 @@ bool write_list_element(JavaSession& java, const Container& list, jint index, co
 // container's class, looked up once.
 bool write_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, long index,
                       const RuntimeValue& value) {
-    const Container container = open_container(java, kind, object, value.type());
+    const Container container = open_container(java, kind, object);
     if (!holds_index(java, container, index)) {
         java.refuse();
         return false;
@@ -415,38 +419,49 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
 
 // --- Dispatch --------------------------------------------------------------
 
+// Each writer is chosen by the kind; a whole-object writer nulls its target
+// before anything can refuse the call. The value is read at its address only
+// where the type says so (a null address is refused there), the path only at
+// depth 1 or more, the target only where the writer writes or reads it. The
+// primitive kinds make no Java call and need no environment.
 unsigned short write(void* env, const RuntimeValue& value, EnuKovJavObjetJava kind, void* target, const long* path,
                      short depth) {
+    const bool value_readable = value.readable();
     if (const PrimitiveWriter* writer = row_of_kind(kPrimitiveWriters, kind)) {
-        if (depth != 0 || value.type() != writer->takes || !usable(static_cast<JNIEnv*>(env))) return 0;
+        if (depth != 0 || value.type() != writer->takes || !value_readable) return 0;
         writer->write(value, target);
         return 1;
     }
-    jobject& reference = *static_cast<jobject*>(target);
     if (const WholeObjectWriter* writer = row_of_kind(kWholeObjectWriters, kind)) {
-        if (!usable(static_cast<JNIEnv*>(env))) return 0;
-        reference = nullptr;  // also when the depth or the type is refused
-        if (depth != 0 || value.type() != writer->takes) return 0;
+        store_reference(target, nullptr);  // also when the call is then refused
+        if (depth != 0 || value.type() != writer->takes || !value_readable) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
         const jobject made = writer->make(java, value);
         const bool made_well = java.ok();
-        reference = java.deliver(made);
+        store_reference(target, java.deliver(made));
         return made_well ? 1 : 0;
     }
     if (const OneLevelElementWriter* writer = row_of_kind(kOneLevelElementWriters, kind)) {
-        if (depth != 1 || value.type() != writer->takes || path[0] < 0 || reference == nullptr) return 0;
-        JavaSession java(env);
-        if (!java.ok()) return 0;
-        return write_one_level(java, *writer, reference, static_cast<jint>(path[0]), value) ? 1 : 0;
-    }
-    if (is_path_container(kind)) {
-        if (depth < 1 || !is_element_type(value.type()) || has_negative_index(path, depth) || reference == nullptr) {
+        if (depth != 1 || value.type() != writer->takes || !value_readable || path == nullptr || path[0] < 0) {
             return 0;
         }
+        const jobject container = load_reference(target);
+        if (container == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
-        return write_along_path(java, kind, reference, path, depth, value) ? 1 : 0;
+        return write_one_level(java, *writer, container, static_cast<jint>(path[0]), value) ? 1 : 0;
+    }
+    if (is_path_container(kind)) {
+        if (depth < 1 || !is_element_type(value.type()) || !value_readable || path == nullptr ||
+            has_negative_index(path, depth)) {
+            return 0;
+        }
+        const jobject container = load_reference(target);
+        if (container == nullptr) return 0;
+        JavaSession java(env);
+        if (!java.ok()) return 0;
+        return write_along_path(java, kind, container, path, depth, value) ? 1 : 0;
     }
     return 0;  // 0, 8, and kinds outside the table
 }
@@ -455,7 +470,6 @@ unsigned short write(void* env, const RuntimeValue& value, EnuKovJavObjetJava ki
 
 unsigned short KovJavNatEcrireObjetJava(void* env, EnuKovVmTypeDeDonnee type, void* value, EnuKovJavObjetJava kind,
                                         void* target, long* path, short depth) {
-    if (target == nullptr || path == nullptr) return 0;
-    if (value == nullptr && RuntimeValue::is_read_at_address(type)) return 0;
+    if (target == nullptr) return 0;
     return write(env, RuntimeValue(type, value), kind, target, path, depth);
 }

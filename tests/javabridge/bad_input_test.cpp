@@ -4,7 +4,11 @@
 // no JVM (checked after every test). Nothing here creates a JVM.
 #include <jni.h>
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "support/bridge_test_support.h"
 
@@ -115,10 +119,12 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
     long long value = 0x1122334455667788LL;
     void* reference = untouched;
 
-    EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value));
-    EXPECT_EQ(0x1122334455667788LL, value);
+    // A zero primitive needs no Java; an object kind nulls its output first.
+    EXPECT_EQ(1, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaLong, &value));
+    EXPECT_EQ(0, value);
     EXPECT_EQ(0, KovJavNatConstruireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, &reference));
-    EXPECT_EQ(untouched, reference);
+    EXPECT_EQ(nullptr, reference);
+    reference = untouched;
     EXPECT_EQ(0, KovJavNatAllouerUnTableau(nullptr, EnuKovJavObjetJavaIntBuffer, &reference, sizes, 1, 0, 4,
                                            EnuKovVmTypeDeDonneeEntierLong));
     EXPECT_EQ(untouched, reference);
@@ -133,23 +139,102 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
     EXPECT_EQ(EnuKovJavObjetJavaInconnu, kind);
     EXPECT_EQ(EnuKovVmTypeDeDonneeInconnu, type);
 
-    // Reading and writing write nothing, not even a primitive or a type.
+    // A primitive is read and written without Java; a read that needs Java
+    // writes nothing but a type it takes, a write that needs Java nothing but
+    // the null a whole-object writer starts with.
     type = EnuKovVmTypeDeDonneeIndetermine;
     long long primitive = 0x1122334455667788LL;
-    long runtime_value = 7;
-    EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &primitive, path, 0, &type, &value));
+    int32_t runtime_value = 7;
+    value = 0x1122334455667788LL;
     EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, path, 1, &type, &value));
     EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
     EXPECT_EQ(0x1122334455667788LL, value);
-    EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
+    EXPECT_EQ(1, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &primitive, path, 0, &type, &value));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
+    EXPECT_EQ(0x1122334455667788LL, value) << "the low 32 bits, 0x55667788, written over the same bytes";
+    EXPECT_EQ(1, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
                                           EnuKovJavObjetJavaLong, &primitive, path, 0));
-    EXPECT_EQ(0x1122334455667788LL, primitive);
+    EXPECT_EQ(7, primitive);
     reference = untouched;
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
                                           EnuKovJavObjetJavaBigInteger, &reference, path, 0));
-    EXPECT_EQ(untouched, reference);
+    EXPECT_EQ(nullptr, reference);
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
                                           EnuKovJavObjetJavaArrayList, &not_an_object, path, 1));
+}
+
+// The runtime's memory promises no alignment: every conversion that writes a
+// reference at the caller's address, or reads a container's there, does so at
+// an odd address, and a kind it refuses leaves that address alone. Without an
+// environment each stops before Java; the sanitizer pass sees every access.
+struct OddAddressRow {
+    const char* name;
+    std::function<unsigned short(void* at)> conversion;
+    unsigned short result;
+    enum After { untouched, null_reference } after;
+};
+
+std::vector<OddAddressRow> odd_address_rows() {
+    static long path[] = {0};
+    static long sizes[] = {5};
+    static int32_t integer = 7;
+    const auto construct = [](EnuKovJavObjetJava kind) {
+        return [kind](void* at) { return KovJavNatConstruireObjetJava(nullptr, kind, at); };
+    };
+    const auto allocate = [](EnuKovJavObjetJava kind, long lower, EnuKovVmTypeDeDonnee type) {
+        return [=](void* at) {
+            return KovJavNatAllouerUnTableau(nullptr, kind, static_cast<void**>(at), sizes, 1, lower, 4, type);
+        };
+    };
+    const auto write = [](EnuKovVmTypeDeDonnee type, void* value, EnuKovJavObjetJava kind, short depth) {
+        return [=](void* at) { return KovJavNatEcrireObjetJava(nullptr, type, value, kind, at, path, depth); };
+    };
+    constexpr EnuKovVmTypeDeDonnee kLong = EnuKovVmTypeDeDonneeEntierLong;
+    const auto untouched = OddAddressRow::untouched;
+    const auto null_reference = OddAddressRow::null_reference;
+    return {
+        {"construct Object", construct(EnuKovJavObjetJavaObject), 1, null_reference},
+        {"construct Date", construct(EnuKovJavObjetJavaDate), 1, null_reference},
+        {"construct StringBuffer", construct(EnuKovJavObjetJavaStringBuffer), 1, null_reference},
+        {"construct BigDecimal", construct(EnuKovJavObjetJavaBigDecimal), 0, null_reference},
+        {"construct ArrayList", construct(EnuKovJavObjetJavaArrayList), 0, null_reference},
+        {"construct kind 0", construct(EnuKovJavObjetJavaInconnu), 0, untouched},
+        {"construct kind 34", construct(static_cast<EnuKovJavObjetJava>(34)), 0, untouched},
+        {"allocate IntBuffer", allocate(EnuKovJavObjetJavaIntBuffer, 0, kLong), 0, untouched},
+        {"allocate Array with lower bound 1", allocate(EnuKovJavObjetJavaArray, 1, kLong), 0, null_reference},
+        {"allocate Vector", allocate(EnuKovJavObjetJavaVector, 0, kLong), 0, null_reference},
+        {"allocate kind 8", allocate(EnuKovJavObjetJavaObject, 0, kLong), 0, untouched},
+        {"write BigInteger", write(kLong, &integer, EnuKovJavObjetJavaBigInteger, 0), 0, null_reference},
+        {"write Date at depth 1", write(EnuKovVmTypeDeDonneeDate, &integer, EnuKovJavObjetJavaDate, 1), 0,
+         null_reference},
+        {"write ByteBuffer of a null block", write(EnuKovVmTypeDeDonneeBinaire, nullptr, EnuKovJavObjetJavaByteBuffer,
+                                                   0),
+         0, null_reference},
+        {"write IntBuffer element", write(kLong, &integer, EnuKovJavObjetJavaIntBuffer, 1), 0, untouched},
+        {"write ArrayList element", write(kLong, &integer, EnuKovJavObjetJavaArrayList, 1), 0, untouched},
+        {"write Array element", write(kLong, &integer, EnuKovJavObjetJavaArray, 1), 0, untouched},
+        {"write kind 0", write(kLong, &integer, EnuKovJavObjetJavaInconnu, 0), 0, untouched},
+        {"write kind 8", write(kLong, &integer, EnuKovJavObjetJavaObject, 0), 0, untouched},
+        {"write kind 34", write(kLong, &integer, static_cast<EnuKovJavObjetJava>(34), 0), 0, untouched},
+        {"write double given type 3", write(kLong, &integer, EnuKovJavObjetJavaDouble, 0), 0, untouched},
+        {"write BigDecimal given type 3", write(kLong, &integer, EnuKovJavObjetJavaBigDecimal, 0), 0, null_reference},
+    };
+}
+
+TEST_F(BadInput, ReferencesAtAnOddAddressAreReadAndWrittenByteWise) {
+    constexpr uint8_t kFill = 0x5A;  // as a reference: 0x5A5A5A5A, never dereferenced without an environment
+    for (const OddAddressRow& row : odd_address_rows()) {
+        SCOPED_TRACE(row.name);
+        alignas(8) uint8_t memory[16];
+        std::memset(memory, kFill, sizeof memory);
+        void* const odd = memory + 1;
+        EXPECT_EQ(row.result, row.conversion(odd));
+        const size_t written = row.after == OddAddressRow::null_reference ? sizeof(void*) : 0;
+        for (size_t k = 0; k < sizeof memory; ++k) {
+            const bool in_reference = k >= 1 && k < 1 + written;
+            EXPECT_EQ(in_reference ? 0 : kFill, memory[k]) << "byte " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ void PrintTo(const ConstructionRow& row, std::ostream* out) { *out << row.name; 
 
 bool calls_java(const ConstructionRow& row) { return !row.made.empty() && row.made != "null"; }
 
-// The output sits between guard bytes that must keep their fill.
-constexpr size_t kGuard = 8;
+// The output sits between guard bytes that must keep their fill, at an odd
+// address: the runtime's memory promises no alignment.
+constexpr size_t kGuard = 9;
 constexpr unsigned char kFill = 0xA5;
 
 class Construction : public ConversionRows<ConstructionRow> {};
@@ -262,7 +263,11 @@ std::vector<AllocationRow> allocation_rows() {
         rows.push_back({of + " of size 1", EnuKovJavObjetJavaArray, {1}, 1, 0, 0, type_of(type), array(1)});
         rows.push_back({of + " of a million", EnuKovJavObjetJavaArray, {kMillion}, 1, 0, 0, type_of(type),
                         array(kMillion)});
-        rows.push_back({of + " of size -1 is refused", EnuKovJavObjetJavaArray, {-1}, 1, 0, 0, type_of(type), kNull});
+        rows.push_back({of + " of size -1 leaves Java's NegativeArraySizeException pending", EnuKovJavObjetJavaArray,
+                        {-1}, 1, 0, 0, type_of(type), kNull, "java.lang.NegativeArraySizeException"});
+        rows.push_back({of + " of the smallest size leaves Java's NegativeArraySizeException pending",
+                        EnuKovJavObjetJavaArray, {LONG_MIN}, 1, 0, 0, type_of(type), kNull,
+                        "java.lang.NegativeArraySizeException"});
         if (kArrayElementBytes[type] >= 4) {
             const long elements = static_cast<long>((1ULL << 32) / kArrayElementBytes[type]);
             rows.push_back({of + " whose byte count overflows 32 bits is refused", EnuKovJavObjetJavaArray, {elements},
@@ -277,17 +282,20 @@ std::vector<AllocationRow> allocation_rows() {
 
     for (const ListKind& list : kLists) {
         const std::string kind = list.java_name;
+        // The element type is not looked at.
         for (long type = -1; type <= 9; ++type) {
             rows.push_back({kind + " of size 5 with " + type_name(type), list.kind, {5}, 1, 0, 4, type_of(type),
-                            type >= 0 && type <= 8 ? empty_list(list, 5) : kNull});
+                            empty_list(list, 5)});
         }
         rows.push_back({kind + " of size 0", list.kind, {0}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine, empty_list(list, 0)});
         rows.push_back({kind + " of size 1", list.kind, {1}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine, empty_list(list, 1)});
         rows.push_back({kind + " of a million", list.kind, {kMillion}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine,
                         empty_list(list, kMillion)});
-        // Only ArrayList and Vector read the size list.
+        // Only ArrayList and Vector read the size list; Java refuses a
+        // negative capacity.
         rows.push_back({kind + " of size -1", list.kind, {-1}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine,
-                        list.takes_capacity ? kNull : empty_list(list, 0)});
+                        list.takes_capacity ? kNull : empty_list(list, 0),
+                        list.takes_capacity ? "java.lang.IllegalArgumentException" : ""});
         rows.push_back({kind + " whose byte count overflows 32 bits", list.kind, {1L << 30}, 1, 0, 0,
                         EnuKovVmTypeDeDonneeChaine, list.takes_capacity ? kNull : empty_list(list, 0)});
         rows.push_back({kind + " without a size list", list.kind, {}, 1, 0, 0, EnuKovVmTypeDeDonneeChaine,
@@ -332,7 +340,7 @@ TEST_P(Allocation, MakesTheContainerOrRefuses) {
     EXPECT_EQ(made_something(row) ? 1 : 0, allocate(env(), &out));
     const std::string pending = pending_exception();
     jni()->ExceptionClear();
-    EXPECT_EQ(row.pending, pending.substr(0, row.pending.size()));
+    EXPECT_EQ(row.pending, as_expected(pending, row.pending));
     EXPECT_EQ(row.made, described_output(out));
     EXPECT_EQ(made_something(row) ? 1 : 0, spy().references_left()) << "only the container is left to the caller";
     if (!made_something(row) && row.pending.empty()) {
@@ -377,22 +385,31 @@ TEST_F(ConstructionInput, NullOutputGivesZeroWithoutJava) {
     EXPECT_TRUE(spy().calls().empty());
 }
 
-TEST_F(ConstructionInput, PendingExceptionOnEntryGivesZeroAndStaysPending) {
+// A Java exception already pending stops every construction and allocation
+// that calls Java (an object kind has nulled its output first, as Array and
+// the lists do); the zero primitives and null references need no Java and
+// are made, the exception left pending.
+TEST_F(ConstructionInput, PendingExceptionOnEntryStopsJavaAndStaysPending) {
     jni()->ThrowNew(jni()->FindClass("java/lang/IllegalStateException"), "pending on entry");
     const jthrowable pending = jni()->ExceptionOccurred();
     long long primitive = 0x1122334455667788LL;
     jobject made = untouched_reference();
     long sizes[] = {5};
 
-    EXPECT_EQ(0, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaLong, &primitive));
-    EXPECT_EQ(0, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaDate, &made));
-    EXPECT_EQ(0, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaBigDecimal, &made));
+    EXPECT_EQ(1, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaLong, &primitive));
+    EXPECT_EQ(0, primitive);
+    EXPECT_EQ(1, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaDate, &made));
+    EXPECT_EQ(nullptr, made);
+    made = untouched_reference();
     EXPECT_EQ(0, KovJavNatAllouerUnTableau(env(), EnuKovJavObjetJavaIntBuffer, reinterpret_cast<void**>(&made), sizes,
                                            1, 0, 4, EnuKovVmTypeDeDonneeEntierLong));
-    EXPECT_EQ(0x1122334455667788LL, primitive);
     EXPECT_EQ(untouched_reference(), made);
+    EXPECT_EQ(0, KovJavNatConstruireObjetJava(env(), EnuKovJavObjetJavaBigDecimal, &made));
+    EXPECT_EQ(nullptr, made);
+    made = untouched_reference();
     EXPECT_EQ(0, KovJavNatAllouerUnTableau(env(), EnuKovJavObjetJavaVector, reinterpret_cast<void**>(&made), sizes,
                                            1, 0, 4, EnuKovVmTypeDeDonneeEntierLong));
+    EXPECT_EQ(nullptr, made);
 
     for (const std::string& call : spy().calls()) EXPECT_EQ("ExceptionCheck", call);
     const jthrowable still = jni()->ExceptionOccurred();

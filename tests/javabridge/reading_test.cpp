@@ -43,8 +43,8 @@ Source primitive(Java value) {
 
 // What lies at the output afterwards.
 struct Output {
-    enum Form { nothing, value, block, null_block } form;
-    Bytes bytes;  // value: the bytes at the output; block: the block's bytes; null_block: the bytes asked
+    enum Form { nothing, value, block, stored_block } form;
+    Bytes bytes;  // value: the bytes at the output; block: the block's bytes; stored_block: as many as asked
 };
 
 Output nothing() { return {Output::nothing, {}}; }
@@ -56,7 +56,9 @@ Output value(const Value& value) {
 
 Output block(Bytes bytes) { return {Output::block, std::move(bytes)}; }
 Output string(const std::u16string& units) { return {Output::block, string_bytes(units)}; }
-Output null_block(size_t bytes_asked) { return {Output::null_block, Bytes(bytes_asked)}; }
+// A block asked of the allocator and stored at the output, its bytes not
+// compared (null when the allocator refuses).
+Output stored_block(size_t bytes_asked) { return {Output::stored_block, Bytes(bytes_asked)}; }
 
 struct ReadRow {
     std::string name;
@@ -84,6 +86,13 @@ ReadRow refuses(std::string name, EnuKovJavObjetJava kind, Source source, std::v
                 long asked, long type_after, std::string pending = "") {
     return {std::move(name), kind, std::move(source), std::move(path), depth, asked, 0, type_after, nothing(),
             std::move(pending), false};
+}
+
+// A read that fails once its block is allocated and stored: the block stays.
+ReadRow fails_with_block(std::string name, EnuKovJavObjetJava kind, Source source, std::vector<long> path,
+                         short depth, long asked, long type_after, size_t bytes_asked, std::string pending = "") {
+    return {std::move(name), kind, std::move(source), std::move(path), depth, asked, 0, type_after,
+            stored_block(bytes_asked), std::move(pending), false};
 }
 
 constexpr EnuKovJavObjetJava kBoolean = EnuKovJavObjetJavaBoolean;
@@ -148,11 +157,11 @@ std::vector<ReadRow> whole_object_rows() {
     constexpr EnuKovJavObjetJava kStringBuffer = EnuKovJavObjetJavaStringBuffer;
     constexpr EnuKovJavObjetJava kDateKind = EnuKovJavObjetJavaDate;
     ReadRow refused_allocation = reads("empty ByteBuffer with the allocator refusing", kByteBuffer,
-                                       object("empty ByteBuffer"), {}, 0, kBinaire, kBinaire, null_block(0));
+                                       object("empty ByteBuffer"), {}, 0, kBinaire, kBinaire, stored_block(0));
     refused_allocation.result = 0;
     refused_allocation.allocator_refuses = true;
     ReadRow refused_string = reads("StringBuffer with the allocator refusing", kStringBuffer,
-                                   object("StringBuffer of wide text"), {}, 0, kAny, kChaine, null_block(12));
+                                   object("StringBuffer of wide text"), {}, 0, kAny, kChaine, stored_block(12));
     refused_string.result = 0;
     refused_string.allocator_refuses = true;
 
@@ -180,20 +189,20 @@ std::vector<ReadRow> whole_object_rows() {
               kBinaire, block({1, 2, 3})),
         reads("ByteBuffer starts where it lies in its array", kByteBuffer, object("ByteBuffer of 8 sliced from 2"), {},
               0, kBinaire, kBinaire, block({3, 4, 5, 6, 7, 8})),
-        refuses("direct ByteBuffer has no array", kByteBuffer, object("direct ByteBuffer"), {}, 0, kAny, kBinaire,
-                "java.lang.UnsupportedOperationException"),
-        refuses("read-only ByteBuffer shows no array", kByteBuffer, object("read-only ByteBuffer"), {}, 0, kAny,
-                kBinaire, "java.nio.ReadOnlyBufferException"),
+        fails_with_block("direct ByteBuffer has no array", kByteBuffer, object("direct ByteBuffer"), {}, 0, kAny,
+                         kBinaire, 4, "java.lang.UnsupportedOperationException"),
+        fails_with_block("read-only ByteBuffer shows no array", kByteBuffer, object("read-only ByteBuffer"), {}, 0,
+                         kAny, kBinaire, 4, "java.nio.ReadOnlyBufferException"),
         refuses("ByteBuffer at depth 1", kByteBuffer, object("ByteBuffer 1 -2 127 -128"), {0}, 1, kAny, kAny),
 
         reads("DataBufferByte", kDataBufferByte, object("DataBufferByte 1 -2 127"), {}, 0, kBinaire, kBinaire,
               block({0x01, 0xFE, 0x7F})),
         reads("DataBufferByte from its offset", kDataBufferByte, object("DataBufferByte of 3 from offset 2"), {}, 0,
               kAny, kBinaire, block({3, 4, 5})),
-        refuses("DataBufferByte larger than its array", kDataBufferByte, object("DataBufferByte of 10 over 4 bytes"),
-                {}, 0, kAny, kBinaire),
-        refuses("DataBufferByte past the end of its array", kDataBufferByte,
-                object("DataBufferByte of 3 from offset 3 over 5 bytes"), {}, 0, kBinaire, kBinaire),
+        fails_with_block("DataBufferByte larger than its array", kDataBufferByte,
+                         object("DataBufferByte of 10 over 4 bytes"), {}, 0, kAny, kBinaire, 10),
+        fails_with_block("DataBufferByte past the end of its array", kDataBufferByte,
+                         object("DataBufferByte of 3 from offset 3 over 5 bytes"), {}, 0, kBinaire, kBinaire, 3),
 
         reads("CharBuffer over a b c delivers 8 bytes", kCharBuffer, object("CharBuffer over a b c"), {}, 0, kChaine,
               kChaine, string(u"abc")),
@@ -243,7 +252,7 @@ std::vector<ReadRow> one_level_rows() {
         reads("BitSet bit 5", kBitSet, object("BitSet with bit 5"), {5}, 1, kBool, kBool, value<uint8_t>(1)),
         reads("BitSet bit 4 asked 8", kBitSet, object("BitSet with bit 5"), {4}, 1, kAny, kBool, value<uint8_t>(0)),
         refuses("BitSet bit at its size", kBitSet, object("BitSet with bit 5"), {64}, 1, kAny, kBool),
-        refuses("BitSet bit -1", kBitSet, object("BitSet with bit 5"), {-1}, 1, kAny, kAny),
+        refuses("BitSet bit -1 writes its type", kBitSet, object("BitSet with bit 5"), {-1}, 1, kAny, kBool),
         refuses("BitSet asked 3", kBitSet, object("BitSet with bit 5"), {5}, 1, kLong, kLong),
         reads("DataBufferDouble -0", EnuKovJavObjetJavaDataBufferDouble, object("DataBufferDouble 0.5 -0.0 -Infinity"),
               {1}, 1, kReel, kReel, value(-0.0)),
@@ -273,7 +282,10 @@ std::vector<ReadRow> one_level_rows() {
         refuses("IntBuffer at its limit below its capacity", kIntBuffer, object("IntBuffer of 10 limited to 4"), {4},
                 1, kAny, kLong),
         refuses("IntBuffer largest index", kIntBuffer, object("IntBuffer 1 2 3 4"), {LONG_MAX}, 1, kAny, kLong),
-        refuses("IntBuffer smallest index", kIntBuffer, object("IntBuffer 1 2 3 4"), {LONG_MIN}, 1, kAny, kAny),
+        refuses("IntBuffer smallest index writes its type", kIntBuffer, object("IntBuffer 1 2 3 4"), {LONG_MIN}, 1,
+                kAny, kLong),
+        refuses("DataBufferDouble index -1 writes its type", EnuKovJavObjetJavaDataBufferDouble,
+                object("DataBufferDouble 0.5 -0.0 -Infinity"), {-1}, 1, kAny, kReel),
         reads("LongBuffer 2 to the 32 plus 5 delivers 5", EnuKovJavObjetJavaLongBuffer,
               object("LongBuffer 2^32+5 -1"), {0}, 1, kLong, kLong, value<int32_t>(5)),
         reads("LongBuffer -1", EnuKovJavObjetJavaLongBuffer, object("LongBuffer 2^32+5 -1"), {1}, 1, kAny, kLong,
@@ -348,7 +360,12 @@ std::vector<ReadRow> container_rows() {
         rows.push_back(refuses(name + " at depth 0", container.kind, every, {}, 0, kAny, kAny));
         rows.push_back(refuses(name + " asked 0", container.kind, every, {2}, 1, 0, 0));
         rows.push_back(refuses(name + " asked 9", container.kind, every, {2}, 1, 9, 9));
-        rows.push_back(refuses(name + " Integer beyond the nesting", container.kind, every, {2, 0}, 2, kAny, kAny));
+        // An Array's element is taken to be an array: java.lang.reflect.Array
+        // refuses the Integer with its own exception.
+        const std::string not_an_array =
+            container.kind == EnuKovJavObjetJavaArray ? "java.lang.IllegalArgumentException" : "";
+        rows.push_back(refuses(name + " Integer beyond the nesting", container.kind, every, {2, 0}, 2, kAny, kAny,
+                               not_an_array));
     }
 
     constexpr EnuKovJavObjetJava kList = EnuKovJavObjetJavaArrayList;
@@ -371,7 +388,14 @@ std::vector<ReadRow> container_rows() {
         refuses("ArrayList null asked 3", kList, list, {12}, 1, kLong, kLong),
         refuses("ArrayList index at its size", kList, list, {16}, 1, kAny, kAny, "java.lang.IndexOutOfBoundsException"),
         refuses("ArrayList taken as a Vector", EnuKovJavObjetJavaVector, list, {2}, 1, kAny, kAny),
-        refuses("ArrayList taken as an Array", EnuKovJavObjetJavaArray, list, {2}, 1, kLong, kLong),
+        refuses("ArrayList taken as an Array", EnuKovJavObjetJavaArray, list, {2}, 1, kLong, kLong,
+                "java.lang.IllegalArgumentException"),
+        refuses("ArrayList taken as an Array asked 8", EnuKovJavObjetJavaArray, list, {2}, 1, kAny, kAny,
+                "java.lang.IllegalArgumentException"),
+        refuses("Vector of Vectors taken as an Array", EnuKovJavObjetJavaArray, object("Vector of Vectors"), {1, 0}, 2,
+                kAny, kAny, "java.lang.IllegalArgumentException"),
+        fails_with_block("guess stops at an oversized DataBufferByte", kList,
+                         object("ArrayList holding a DataBufferByte of 10 over 4 bytes"), {0}, 1, kAny, kBinaire, 10),
         refuses("Vector index at its size", EnuKovJavObjetJavaVector, object("Vector of every element"), {16}, 1, kAny,
                 kAny, "java.lang.ArrayIndexOutOfBoundsException"),
 
@@ -427,6 +451,18 @@ std::vector<ReadRow> container_rows() {
               2, kLong, kLong, value<int32_t>(6)),
         reads("int array of arrays at depth 2 asked 8", EnuKovJavObjetJavaArray,
               object("int array 1 2 3 over 4 5 6"), {0, 0}, 2, kAny, kLong, value<int32_t>(1)),
+        refuses("Vector null element at level 1 of 2", EnuKovJavObjetJavaVector, object("Vector of Vectors with nulls"),
+                {0, 0}, 2, kAny, kAny),
+        refuses("Vector null element at level 2 of 3", EnuKovJavObjetJavaVector, object("Vector of Vectors with nulls"),
+                {1, 0, 0}, 3, kLong, kLong),
+        reads("Vector beside the nulls at depth 3", EnuKovJavObjetJavaVector, object("Vector of Vectors with nulls"),
+              {1, 1, 0}, 3, kAny, kLong, value<int32_t>(30)),
+        refuses("Object array null element at level 1 of 2", EnuKovJavObjetJavaArray,
+                object("Object array of arrays with nulls"), {0, 0}, 2, kAny, kAny),
+        refuses("Object array null element at level 2 of 3", EnuKovJavObjetJavaArray,
+                object("Object array of arrays with nulls"), {1, 0, 0}, 3, kLong, kLong),
+        reads("Object array beside the nulls at depth 3", EnuKovJavObjetJavaArray,
+              object("Object array of arrays with nulls"), {1, 1, 0}, 3, kLong, kLong, value<int32_t>(30)),
         refuses("lists of other kinds below are refused", kList,
                 object("ArrayList of LinkedLists of Vectors of Stacks"), {0, 0, 1}, 3, kAny, kAny),
     };
@@ -485,7 +521,7 @@ TEST_P(Reading, DeliversTheValueAndItsType) {
     EXPECT_EQ(row.type_after, type);
     const std::string pending = pending_exception();
     jni()->ExceptionClear();
-    EXPECT_EQ(row.pending, pending.substr(0, row.pending.size())) << pending;
+    EXPECT_EQ(row.pending, as_expected(pending, row.pending));
     const auto& allocations = MachineInterface::allocations();
     switch (row.output.form) {
         case Output::nothing:
@@ -498,7 +534,7 @@ TEST_P(Reading, DeliversTheValueAndItsType) {
             EXPECT_TRUE(allocations.empty());
             break;
         case Output::block:
-        case Output::null_block: {
+        case Output::stored_block: {
             ASSERT_EQ(1u, allocations.size()) << "one block asked of the runtime";
             EXPECT_EQ(2u, allocations[0].memory_class);
             EXPECT_EQ(row.output.bytes.size(), allocations[0].byte_count);
@@ -526,13 +562,32 @@ std::vector<ReadRow> rows_calling_java() {
 
 class ReadingFailure : public Reading {};
 
-TEST_P(ReadingFailure, StopsAtEveryJavaFailure) {
+bool is_path_kind(EnuKovJavObjetJava kind) { return kind >= EnuKovJavObjetJavaArray && kind <= EnuKovJavObjetJavaStack; }
+
+// After Java fails, the type holds what the reader wrote before any Java
+// call: the type it delivers. An element of an Array or a list asked 8 keeps
+// 8 until the guess meets a reader of the element's class: a whole-object
+// reader (types 5 to 7) writes its type first; the scalar readers' type is
+// decided only once they have read.
+TEST_P(ReadingFailure, StopsAtEveryJavaFailureWithTheTypeWritten) {
+    const ReadRow& row = GetParam();
     const jobject object = made();
-    expect_every_java_failure_stops_the_conversion([&](void* env) {
-        long type = GetParam().asked;
-        GuardedMemory output;
-        return read(env, object, &type, output);
-    });
+    long type = row.asked;
+    expect_every_java_failure_stops_the_conversion(
+        [&](void* env) {
+            type = row.asked;
+            GuardedMemory output;
+            return read(env, object, &type, output);
+        },
+        [&] {
+            if (!is_path_kind(row.kind) || row.asked != kAny) {
+                EXPECT_EQ(row.type_after, type);
+            } else if (row.type_after >= kBinaire && row.type_after <= kDate) {
+                EXPECT_TRUE(type == kAny || type == row.type_after) << type;
+            } else {
+                EXPECT_EQ(kAny, type);
+            }
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsDepthsAndTypes, ReadingFailure, ::testing::ValuesIn(rows_calling_java()),
@@ -554,6 +609,7 @@ protected:
 
 TEST_F(ReadingInput, NullArgumentsGiveZeroWithoutJava) {
     const jobject list = fixture("ArrayList of every element");
+    const jobject buffer = fixture("IntBuffer 1 2 3 4");
     long path[] = {2};
     EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
     GuardedMemory output;
@@ -564,26 +620,64 @@ TEST_F(ReadingInput, NullArgumentsGiveZeroWithoutJava) {
     for (const short depth : {0, 1, 2}) {
         EXPECT_EQ(0, KovJavNatLireObjetJava(env(), kind, list, nullptr, depth, &type, output.at())) << depth;
     }
-    jint primitive = 7;
-    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaInt, &primitive, nullptr, 0, &type, output.at()));
     EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
+    // A reader that takes the type writes it before it refuses the null.
+    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaIntBuffer, buffer, nullptr, 1, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaDate, nullptr, path, 0, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeDate, type);
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaInt, nullptr, path, 0, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
     output.expect_untouched_beyond(0);
     EXPECT_TRUE(spy().calls().empty());
 }
 
-TEST_F(ReadingInput, PendingExceptionOnEntryGivesZeroWritesNothingAndStaysPending) {
+// At depth 0 the path is never read: a null one reads as any other.
+TEST_F(ReadingInput, NullPathAtDepthZeroReads) {
+    const jobject date = fixture("Date 15 January 2000 12:30:00");
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+    GuardedMemory output;
+    const jint primitive = -7;
+    EXPECT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaInt, const_cast<jint*>(&primitive), nullptr, 0, &type,
+                                        output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
+    EXPECT_EQ(-7, output.value<int32_t>());
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    GuardedMemory record;
+    EXPECT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaDate, date, nullptr, 0, &type, record.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeDate, type);
+    EXPECT_EQ(hex(bytes_of(kFifteenthOfJanuary2000)), hex(record.written(sizeof(typkovvmdate))));
+    record.expect_untouched_beyond(sizeof(typkovvmdate));
+}
+
+// A Java exception already pending stops every read that calls Java, which
+// writes only its type; a primitive needs no Java and is read, the exception
+// left pending.
+TEST_F(ReadingInput, PendingExceptionOnEntryStopsJavaReadsAndStaysPending) {
     const jobject list = fixture("ArrayList of every element");
     const jobject date = fixture("Date 15 January 2000 12:30:00");
+    const jobject buffer = fixture("IntBuffer 1 2 3 4");
     jni()->ThrowNew(jni()->FindClass("java/lang/IllegalStateException"), "pending on entry");
     long path[] = {2};
     EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
     GuardedMemory output;
-    jint primitive = 7;
     EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaArrayList, list, path, 1, &type, output.at()));
-    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaDate, date, path, 0, &type, output.at()));
-    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaInt, &primitive, path, 0, &type, output.at()));
     EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
+    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaDate, date, path, 0, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeDate, type);
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    EXPECT_EQ(0, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaIntBuffer, buffer, path, 1, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
     output.expect_untouched_beyond(0);
+    type = EnuKovVmTypeDeDonneeIndetermine;
+    const jint primitive = 7;
+    EXPECT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaInt, const_cast<jint*>(&primitive), path, 0, &type,
+                                        output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
+    EXPECT_EQ(7, output.value<int32_t>());
+    output.expect_untouched_beyond(sizeof(int32_t));
     EXPECT_EQ("java.lang.IllegalStateException: pending on entry", pending_exception());
     jni()->ExceptionClear();
     for (const std::string& call : spy().calls()) EXPECT_EQ("ExceptionCheck", call);
@@ -678,6 +772,80 @@ TEST_F(ReadingInput, TheTableEntryReads) {
                                                path, 1, &type, output.at()));
     EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
     EXPECT_EQ(7, output.value<int32_t>());
+}
+
+// --- The Java calls ----------------------------------------------------------
+
+// The classes, methods and descriptors a read uses, in order, and the call
+// functions, as the reader's tables give them.
+struct CallsRow {
+    const char* name;
+    EnuKovJavObjetJava kind;
+    Source source;
+    std::vector<long> path;
+    short depth;
+    long asked;
+    std::vector<std::string> calls;
+};
+
+TEST_F(ReadingInput, EachReaderCallsTheJavaMethodsOfItsTable) {
+    const std::vector<CallsRow> rows = {
+        {"primitive int", EnuKovJavObjetJavaInt, primitive<jint>(7), {0}, 0, kAny, {}},
+        {"whole BigInteger", EnuKovJavObjetJavaBigInteger, object("BigInteger -42"), {0}, 0, kAny,
+         {"FindClass java/math/BigInteger", "GetMethodID longValue ()J", "CallLongMethodA"}},
+        {"whole ByteBuffer", EnuKovJavObjetJavaByteBuffer, object("ByteBuffer 1 -2 127 -128"), {0}, 0, kAny,
+         {"FindClass java/nio/ByteBuffer", "GetMethodID limit ()I", "CallIntMethodA",
+          "FindClass java/nio/ByteBuffer", "GetMethodID array ()[B", "CallObjectMethodA",
+          "FindClass java/nio/ByteBuffer", "GetMethodID arrayOffset ()I", "CallIntMethodA"}},
+        {"one-level IntBuffer element", EnuKovJavObjetJavaIntBuffer, object("IntBuffer 1 2 3 4"), {3}, 1, kAny,
+         {"FindClass java/nio/IntBuffer", "GetMethodID limit ()I", "CallIntMethodA", "GetMethodID get (I)I",
+          "CallIntMethodA"}},
+        {"list element asked 3", EnuKovJavObjetJavaArrayList, object("ArrayList of every element"), {2}, 1, kLong,
+         {"FindClass java/util/ArrayList", "GetMethodID get (I)Ljava/lang/Object;", "CallObjectMethodA",
+          "FindClass java/lang/Short", "FindClass java/lang/Integer", "GetMethodID intValue ()I",
+          "CallIntMethodA"}},
+        {"Array element asked 3", EnuKovJavObjetJavaArray, object("int array 5 6 7"), {1}, 1, kLong,
+         {"FindClass java/lang/reflect/Array", "GetStaticMethodID getInt (Ljava/lang/Object;I)I",
+          "CallStaticIntMethodA"}},
+        {"list element at depth 2", EnuKovJavObjetJavaVector, object("Vector of Vectors"), {1, 0}, 2, kLong,
+         {"FindClass java/util/Vector", "GetMethodID size ()I", "CallIntMethodA",
+          "GetMethodID get (I)Ljava/lang/Object;", "CallObjectMethodA", "FindClass java/util/Vector",
+          "GetMethodID get (I)Ljava/lang/Object;", "CallObjectMethodA", "FindClass java/lang/Short",
+          "FindClass java/lang/Integer", "GetMethodID intValue ()I", "CallIntMethodA"}},
+    };
+    for (const CallsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const jobject made = row.source.fixture.empty() ? nullptr : fixture(row.source.fixture);
+        alignas(8) uint8_t primitive_value[8] = {};
+        std::memcpy(primitive_value, row.source.primitive.data(), row.source.primitive.size());
+        void* source = made != nullptr ? static_cast<void*>(made) : static_cast<void*>(primitive_value);
+        std::vector<long> path = row.path;
+        EnuKovVmTypeDeDonnee type = static_cast<EnuKovVmTypeDeDonnee>(row.asked);
+        GuardedMemory output;
+        spy().forget_calls();
+        EXPECT_EQ(1, KovJavNatLireObjetJava(env(), row.kind, source, path.data(), row.depth, &type, output.at()));
+        EXPECT_EQ(row.calls, java_calls(spy().calls()));
+        if (row.calls.empty()) EXPECT_TRUE(spy().calls().empty());
+        start_bridge();  // frees the blocks handed out
+    }
+}
+
+// The runtime's memory promises no alignment: a block's address is stored at
+// an odd output as at any other.
+TEST_F(ReadingInput, BlockAddressesAreStoredAtAnOddOutput) {
+    alignas(8) uint8_t memory[16];
+    std::memset(memory, 0xA5, sizeof memory);
+    void* const odd = memory + 1;
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+    long path[] = {9};
+    ASSERT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaArrayList, fixture("ArrayList of every element"), path,
+                                        1, &type, odd));
+    ASSERT_EQ(1u, MachineInterface::allocations().size());
+    void* stored = nullptr;
+    std::memcpy(&stored, odd, sizeof stored);
+    EXPECT_EQ(MachineInterface::allocations()[0].block, stored);
+    EXPECT_EQ(0xA5, memory[0]);
+    for (size_t k = 1 + sizeof stored; k < sizeof memory; ++k) EXPECT_EQ(0xA5, memory[k]) << k;
 }
 
 // --- Local references --------------------------------------------------------

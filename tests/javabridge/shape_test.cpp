@@ -117,6 +117,7 @@ struct ShapeRow {
     long upper_bound;
     EnuKovJavObjetJava element_kind;
     EnuKovVmTypeDeDonnee element_type;
+    std::string pending = "";  // the start of the exception Java leaves pending
 };
 
 void PrintTo(const ShapeRow& row, std::ostream* out) { *out << row.name; }
@@ -124,9 +125,10 @@ void PrintTo(const ShapeRow& row, std::ostream* out) { *out << row.name; }
 constexpr EnuKovJavObjetJava kObject = EnuKovJavObjetJavaObject;
 constexpr EnuKovVmTypeDeDonnee kUndetermined = EnuKovVmTypeDeDonneeIndetermine;
 
-ShapeRow refused(std::string name, const char* object, EnuKovJavObjetJava kind, std::vector<long> path, short depth) {
+ShapeRow refused(std::string name, const char* object, EnuKovJavObjetJava kind, std::vector<long> path, short depth,
+                 std::string pending = "") {
     return {std::move(name), object, kind, std::move(path), depth, 0, 0, EnuKovJavObjetJavaInconnu,
-            EnuKovVmTypeDeDonneeInconnu};
+            EnuKovVmTypeDeDonneeInconnu, std::move(pending)};
 }
 
 const std::vector<ShapeRow> kShapeRows = {
@@ -227,6 +229,19 @@ const std::vector<ShapeRow> kShapeRows = {
     refused("Integer in a list", "ArrayList of mixed elements", EnuKovJavObjetJavaArrayList, {0}, 1),
     refused("String in a list", "ArrayList of mixed elements", EnuKovJavObjetJavaArrayList, {4}, 1),
     refused("null element in a list", "ArrayList of mixed elements", EnuKovJavObjetJavaArrayList, {5}, 1),
+    // A null element on the way down: refused with no Java exception.
+    refused("Vector null element at level 1 of 2", "Vector of Vectors with nulls", EnuKovJavObjetJavaVector, {0, 0},
+            2),
+    refused("Vector null element at level 2 of 3", "Vector of Vectors with nulls", EnuKovJavObjetJavaVector,
+            {1, 0, 0}, 3),
+    {"Vector beside the nulls at depth 2", "Vector of Vectors with nulls", EnuKovJavObjetJavaVector, {1, 1}, 2, 1, 0,
+     kObject, kUndetermined},
+    refused("Object array null element at level 1 of 2", "Object array of arrays with nulls", EnuKovJavObjetJavaArray,
+            {0, 0}, 2),
+    refused("Object array null element at level 2 of 3", "Object array of arrays with nulls", EnuKovJavObjetJavaArray,
+            {1, 0, 0}, 3),
+    {"Object array beside the nulls at depth 2", "Object array of arrays with nulls", EnuKovJavObjetJavaArray, {1, 1},
+     2, 1, 0, kObject, kUndetermined},
     refused("Object in a list", "ArrayList of mixed elements", EnuKovJavObjetJavaArrayList, {6}, 1),
     refused("index equal to the size", "Vector of 3", EnuKovJavObjetJavaVector, {3}, 1),
     refused("index -1", "Vector of 3", EnuKovJavObjetJavaVector, {-1}, 1),
@@ -256,8 +271,11 @@ const std::vector<ShapeRow> kShapeRows = {
     refused("Vector taken as an ArrayList", "Vector of 3", EnuKovJavObjetJavaArrayList, {}, 0),
     refused("Vector taken as a Stack", "Vector of 3", EnuKovJavObjetJavaStack, {}, 0),
     refused("ArrayList taken as a LinkedList", "ArrayList of 10", EnuKovJavObjetJavaLinkedList, {}, 0),
-    refused("ArrayList taken as an Array", "ArrayList of 10", EnuKovJavObjetJavaArray, {}, 0),
-    refused("String taken as an Array", "String", EnuKovJavObjetJavaArray, {}, 0),
+    // java.lang.reflect.Array refuses an object that is not an array.
+    refused("ArrayList taken as an Array", "ArrayList of 10", EnuKovJavObjetJavaArray, {}, 0,
+            "java.lang.IllegalArgumentException"),
+    refused("String taken as an Array", "String", EnuKovJavObjetJavaArray, {}, 0,
+            "java.lang.IllegalArgumentException"),
     refused("String taken as an ArrayList", "String", EnuKovJavObjetJavaArrayList, {}, 0),
     refused("DoubleBuffer taken as an IntBuffer", "DoubleBuffer of 7", EnuKovJavObjetJavaIntBuffer, {}, 0),
     refused("Integer taken as a BitSet", "Integer", EnuKovJavObjetJavaBitSet, {}, 0),
@@ -299,6 +317,9 @@ TEST_P(ShapeQuery, GivesTheBoundsAndElementsAtTheEndOfThePath) {
     const ShapeRow& row = GetParam();
     ShapeOutputs outputs;
     EXPECT_EQ(row.result, query(env(), outputs, fixture(row.object)));
+    const std::string pending = pending_exception();
+    jni()->ExceptionClear();
+    EXPECT_EQ(row.pending, as_expected(pending, row.pending));
     EXPECT_EQ(0, outputs.out16);
     EXPECT_EQ(0, outputs.lower);
     EXPECT_EQ(row.upper_bound, outputs.upper);
@@ -355,18 +376,21 @@ TEST_F(ShapeInput, NullOutputGivesZeroWithoutJava) {
     EXPECT_TRUE(spy().calls().empty());
 }
 
-TEST_F(ShapeInput, NullPathGivesZeroWithoutJavaAtAnyDepth) {
+// The path is read from depth 1 on: there a null one is refused without
+// Java; at depth 0 a null one answers as any other.
+TEST_F(ShapeInput, NullPathGivesZeroWithoutJavaWhereItIsRead) {
     const jobject list = fixture("ArrayList of 3 ArrayLists of 4");
-    for (const short depth : {0, 1, 2}) {
+    for (const short depth : {1, 2}) {
         ShapeOutputs outputs;
         EXPECT_EQ(0, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, depth)) << depth;
         outputs.expect_cleared();
     }
     EXPECT_TRUE(spy().calls().empty());
-    long unread[] = {0x5A5A5A5A};
     ShapeOutputs outputs;
-    EXPECT_EQ(1, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, unread, 0)) << "at depth 0 it is not read";
+    EXPECT_EQ(1, outputs.query(env(), EnuKovJavObjetJavaArrayList, list, nullptr, 0)) << "at depth 0 it is not read";
     EXPECT_EQ(2, outputs.upper);
+    EXPECT_EQ(EnuKovJavObjetJavaObject, outputs.element_kind);
+    EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, outputs.element_type);
 }
 
 TEST_F(ShapeInput, PendingExceptionOnEntryGivesZeroAndStaysPending) {

@@ -280,6 +280,9 @@ std::vector<WriteRow> one_level_rows() {
     };
 }
 
+const std::string kVectorWithNulls = "Vector [null, Vector [null, Vector [Integer 30]]]";
+const std::string kArrayWithNulls = "Object[] [null, Object[] [null, int[] [30]]]";
+
 std::vector<WriteRow> container_rows() {
     constexpr EnuKovJavObjetJava kArray = EnuKovJavObjetJavaArray;
     constexpr EnuKovJavObjetJava kList = EnuKovJavObjetJavaArrayList;
@@ -316,7 +319,23 @@ std::vector<WriteRow> container_rows() {
                "Stack [Integer 0, Integer 7, Integer 2]"),
         leaves("Vector taken as a Stack", kLong, at<int32_t>(7), EnuKovJavObjetJavaStack, "Vector of 3", {1},
                "Vector [Integer 0, Integer 1, Integer 2]"),
-        leaves("ArrayList taken as an Array", kLong, at<int32_t>(7), kArray, "ArrayList of 3", {1}, three),
+        leaves("ArrayList taken as an Array", kLong, at<int32_t>(7), kArray, "ArrayList of 3", {1}, three,
+               "java.lang.IllegalArgumentException"),
+        leaves("Vector of Vectors taken as an Array", kLong, at<int32_t>(7), kArray, "Vector of Vectors", {0, 1},
+               "Vector [Vector [Integer 10, Integer 11], Vector [Integer 20, Integer 21, Integer 22]]",
+               "java.lang.IllegalArgumentException"),
+        leaves("Vector null element at level 1 of 2", kLong, at<int32_t>(7), EnuKovJavObjetJavaVector,
+               "Vector of Vectors with nulls", {0, 0}, kVectorWithNulls),
+        leaves("Vector null element at level 2 of 3", kLong, at<int32_t>(7), EnuKovJavObjetJavaVector,
+               "Vector of Vectors with nulls", {1, 0, 0}, kVectorWithNulls),
+        stores("Vector beside the nulls at depth 3", kLong, at<int32_t>(7), EnuKovJavObjetJavaVector,
+               "Vector of Vectors with nulls", {1, 1, 0}, "Vector [null, Vector [null, Vector [Integer 7]]]"),
+        leaves("Object array null element at level 1 of 2", kLong, at<int32_t>(7), kArray,
+               "Object array of arrays with nulls", {0, 0}, kArrayWithNulls),
+        leaves("Object array null element at level 2 of 3", kLong, at<int32_t>(7), kArray,
+               "Object array of arrays with nulls", {1, 0, 0}, kArrayWithNulls),
+        stores("Object array beside the nulls at depth 3", kLong, at<int32_t>(7), kArray,
+               "Object array of arrays with nulls", {1, 1, 0}, "Object[] [null, Object[] [null, int[] [7]]]"),
 
         stores("Vector of Vectors at depth 2", kLong, at<int32_t>(99), EnuKovJavObjetJavaVector, "Vector of Vectors",
                {0, 1}, "Vector [Vector [Integer 10, Integer 99], Vector [Integer 20, Integer 21, Integer 22]]"),
@@ -393,7 +412,7 @@ protected:
     void expect_pending(const std::string& expected) {
         const std::string pending = pending_exception();
         jni()->ExceptionClear();
-        EXPECT_EQ(expected, pending.substr(0, expected.size())) << pending;
+        EXPECT_EQ(expected, as_expected(pending, expected));
     }
 };
 
@@ -475,28 +494,47 @@ TEST_F(WritingInput, NullArgumentsGiveZeroWithoutJava) {
     jobject no_list = nullptr;
     long path[] = {1};
     int32_t seven = 7;
-    jobject made = untouched_reference();
     const EnuKovVmTypeDeDonnee kInteger = EnuKovVmTypeDeDonneeEntierLong;
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaArrayList, nullptr, path, 1));
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaArrayList, &no_list, path, 1));
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaIntBuffer, &no_list, path, 1));
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, nullptr, EnuKovJavObjetJavaArrayList, &list, path, 1));
-    for (const short depth : {0, 1, 2}) {
+    for (const short depth : {1, 2}) {
         EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaArrayList, &list, nullptr,
                                               depth));
     }
-    EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaBigInteger, &made, nullptr, 0));
-    EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeDate, nullptr, EnuKovJavObjetJavaDate, &made, path,
-                                          0));
-    EXPECT_EQ(untouched_reference(), made);
     jint primitive = 3;
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, nullptr, EnuKovJavObjetJavaInt, &primitive, path, 0));
     EXPECT_EQ(3, primitive);
+    // A whole-object writer nulls its target first, also for a null value.
+    jobject made = untouched_reference();
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeDate, nullptr, EnuKovJavObjetJavaDate, &made, path,
+                                          0));
+    EXPECT_EQ(nullptr, made);
+    made = untouched_reference();
+    EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, nullptr, EnuKovJavObjetJavaBigInteger, &made, path, 0));
+    EXPECT_EQ(nullptr, made);
     EXPECT_TRUE(spy().calls().empty());
     EXPECT_EQ("ArrayList [Integer 0, Integer 1, Integer 2]", show(list));
 }
 
-TEST_F(WritingInput, PendingExceptionOnEntryGivesZeroWritesNothingAndStaysPending) {
+// At depth 0 the path is never read: a null one writes as any other.
+TEST_F(WritingInput, NullPathAtDepthZeroWrites) {
+    int32_t value = -42;
+    jint primitive = 3;
+    EXPECT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &value, EnuKovJavObjetJavaInt,
+                                          &primitive, nullptr, 0));
+    EXPECT_EQ(-42, primitive);
+    jobject made = untouched_reference();
+    EXPECT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &value, EnuKovJavObjetJavaBigInteger,
+                                          &made, nullptr, 0));
+    EXPECT_EQ("BigInteger -42", show(made));
+}
+
+// A Java exception already pending stops every write that calls Java (a
+// whole-object writer has nulled its target); a primitive needs no Java and
+// is written, the exception left pending.
+TEST_F(WritingInput, PendingExceptionOnEntryStopsJavaWritesAndStaysPending) {
     jobject list = fixture("ArrayList of 3");
     jni()->ThrowNew(jni()->FindClass("java/lang/IllegalStateException"), "pending on entry");
     long path[] = {1};
@@ -506,9 +544,9 @@ TEST_F(WritingInput, PendingExceptionOnEntryGivesZeroWritesNothingAndStaysPendin
     const EnuKovVmTypeDeDonnee kInteger = EnuKovVmTypeDeDonneeEntierLong;
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaArrayList, &list, path, 1));
     EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaBigInteger, &made, path, 0));
-    EXPECT_EQ(0, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaInt, &primitive, path, 0));
-    EXPECT_EQ(untouched_reference(), made);
-    EXPECT_EQ(3, primitive);
+    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ(1, KovJavNatEcrireObjetJava(env(), kInteger, &seven, EnuKovJavObjetJavaInt, &primitive, path, 0));
+    EXPECT_EQ(7, primitive);
     EXPECT_EQ("java.lang.IllegalStateException: pending on entry", pending_exception());
     jni()->ExceptionClear();
     for (const std::string& call : spy().calls()) EXPECT_EQ("ExceptionCheck", call);
@@ -599,6 +637,102 @@ TEST_F(WritingInput, TheTableEntryWrites) {
     EXPECT_EQ(1, table->KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &seven,
                                                  EnuKovJavObjetJavaArrayList, &list, path, 1));
     EXPECT_EQ("ArrayList [Integer 7, Integer 1, Integer 2]", show(list));
+}
+
+// --- The Java calls ----------------------------------------------------------
+
+// The classes, methods and descriptors a write uses, in order, and the call
+// functions, as the writer's tables give them. A write below depth 1 stores
+// every container on the way back where it was taken from, innermost first.
+struct CallsRow {
+    const char* name;
+    long type;
+    Input value;
+    EnuKovJavObjetJava kind;
+    const char* container;  // null: a new object, or a primitive for kinds 1 to 10
+    std::vector<long> path;
+    std::vector<std::string> calls;
+};
+
+TEST_F(WritingInput, EachWriterCallsTheJavaMethodsOfItsTable) {
+    const std::vector<CallsRow> rows = {
+        {"primitive int", kLong, at<int32_t>(7), EnuKovJavObjetJavaInt, nullptr, {}, {}},
+        {"whole BigDecimal", kReel, at(2.5), EnuKovJavObjetJavaBigDecimal, nullptr, {},
+         {"FindClass java/math/BigDecimal", "GetMethodID <init> (D)V", "NewObjectA"}},
+        {"whole Date", kDate, at(kFifteenthOfJanuary2000), EnuKovJavObjetJavaDate, nullptr, {},
+         {"FindClass java/util/Date", "GetMethodID <init> (IIIIII)V", "NewObjectA"}},
+        {"one-level IntBuffer element", kLong, at<int32_t>(-7), EnuKovJavObjetJavaIntBuffer, "IntBuffer of 5", {4},
+         {"FindClass java/nio/IntBuffer", "GetMethodID put (II)Ljava/nio/IntBuffer;", "CallObjectMethodA"}},
+        {"list element", kLong, at<int32_t>(7), EnuKovJavObjetJavaArrayList, "ArrayList of 3", {1},
+         {"FindClass java/util/ArrayList", "GetMethodID size ()I", "CallIntMethodA", "FindClass java/lang/Integer",
+          "GetMethodID <init> (I)V", "NewObjectA", "GetMethodID set (ILjava/lang/Object;)Ljava/lang/Object;",
+          "CallObjectMethodA"}},
+        {"Array element", kLong, at<int32_t>(7), EnuKovJavObjetJavaArray, "int array of 3", {2},
+         {"FindClass java/lang/reflect/Array", "GetStaticMethodID getLength (Ljava/lang/Object;)I",
+          "CallStaticIntMethodA", "GetStaticMethodID setInt (Ljava/lang/Object;II)V", "CallStaticVoidMethodA"}},
+        {"list element at depth 2", kLong, at<int32_t>(99), EnuKovJavObjetJavaVector, "Vector of Vectors", {0, 1},
+         {// level 0: the count, then the element
+          "FindClass java/util/Vector", "GetMethodID size ()I", "CallIntMethodA",
+          "GetMethodID get (I)Ljava/lang/Object;", "CallObjectMethodA",
+          // level 1: the count, the new Integer and its store
+          "FindClass java/util/Vector", "GetMethodID size ()I", "CallIntMethodA", "FindClass java/lang/Integer",
+          "GetMethodID <init> (I)V", "NewObjectA", "GetMethodID set (ILjava/lang/Object;)Ljava/lang/Object;",
+          "CallObjectMethodA",
+          // level 1 stored back into level 0
+          "FindClass java/util/Vector", "GetMethodID set (ILjava/lang/Object;)Ljava/lang/Object;",
+          "CallObjectMethodA"}},
+        {"Array element at depth 3", kLong, at<int32_t>(9), EnuKovJavObjetJavaArray, "int array of 2 x 3 x 4",
+         {1, 2, 3},
+         {"FindClass java/lang/reflect/Array", "GetStaticMethodID getLength (Ljava/lang/Object;)I",
+          "CallStaticIntMethodA", "GetStaticMethodID get (Ljava/lang/Object;I)Ljava/lang/Object;",
+          "CallStaticObjectMethodA",
+          "FindClass java/lang/reflect/Array", "GetStaticMethodID getLength (Ljava/lang/Object;)I",
+          "CallStaticIntMethodA", "GetStaticMethodID get (Ljava/lang/Object;I)Ljava/lang/Object;",
+          "CallStaticObjectMethodA",
+          "FindClass java/lang/reflect/Array", "GetStaticMethodID getLength (Ljava/lang/Object;)I",
+          "CallStaticIntMethodA", "GetStaticMethodID setInt (Ljava/lang/Object;II)V", "CallStaticVoidMethodA",
+          // level 2 stored back into level 1, then level 1 into level 0
+          "FindClass java/lang/reflect/Array",
+          "GetStaticMethodID set (Ljava/lang/Object;ILjava/lang/Object;)V", "CallStaticVoidMethodA",
+          "FindClass java/lang/reflect/Array",
+          "GetStaticMethodID set (Ljava/lang/Object;ILjava/lang/Object;)V", "CallStaticVoidMethodA"}},
+    };
+    for (const CallsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GivenValue value(row.value);
+        alignas(8) uint8_t target[8] = {};
+        jobject reference = row.container != nullptr ? fixture(row.container) : nullptr;
+        void* at_target = row.kind <= EnuKovJavObjetJavaUShort ? static_cast<void*>(target) : &reference;
+        std::vector<long> path = row.path;
+        path.push_back(0);
+        spy().forget_calls();
+        EXPECT_EQ(1, KovJavNatEcrireObjetJava(env(), static_cast<EnuKovVmTypeDeDonnee>(row.type), value.pointer(),
+                                              row.kind, at_target, path.data(), static_cast<short>(row.path.size())));
+        EXPECT_EQ(row.calls, java_calls(spy().calls()));
+        if (row.calls.empty()) EXPECT_TRUE(spy().calls().empty());
+    }
+}
+
+// The runtime's memory promises no alignment: a new object is stored at an
+// odd target, a container's reference read from one, as at any other.
+TEST_F(WritingInput, ReferencesAtAnOddTarget) {
+    alignas(8) uint8_t memory[16];
+    void* const odd = memory + 1;
+    long path[] = {1};
+    int32_t seven = 7;
+    std::memset(memory, 0xA5, sizeof memory);
+    ASSERT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &seven,
+                                          EnuKovJavObjetJavaBigInteger, odd, path, 0));
+    jobject made = nullptr;
+    std::memcpy(&made, odd, sizeof made);
+    EXPECT_EQ("BigInteger 7", show(made));
+    EXPECT_EQ(0xA5, memory[0]);
+
+    const jobject list = fixture("ArrayList of 3");
+    std::memcpy(odd, &list, sizeof list);
+    ASSERT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &seven, EnuKovJavObjetJavaArrayList,
+                                          odd, path, 1));
+    EXPECT_EQ("ArrayList [Integer 0, Integer 7, Integer 2]", show(list));
 }
 
 // --- Local references --------------------------------------------------------

@@ -128,6 +128,19 @@ bool may_raise(const std::string& call) {
     return kNeverRaise.count(function) == 0;
 }
 
+std::vector<std::string> java_calls(const std::vector<std::string>& calls) {
+    std::vector<std::string> kept;
+    for (const std::string& call : calls) {
+        const std::string function = call.substr(0, call.find(' '));
+        const bool shows_java = function == "FindClass" || function == "GetMethodID" ||
+                                function == "GetStaticMethodID" || function == "NewObjectA" ||
+                                (function.rfind("Call", 0) == 0 && function.size() > 7 &&
+                                 function.compare(function.size() - 7, 7, "MethodA") == 0);
+        if (shows_java) kept.push_back(call);
+    }
+    return kept;
+}
+
 void ConversionTest::SetUp() {
     NoJniWarnings::SetUp();
     ASSERT_NE(nullptr, jni()) << "no JVM";
@@ -139,6 +152,7 @@ void ConversionTest::SetUp() {
 void ConversionTest::TearDown() {
     for (const std::string& excess : spy_->capacity_exceeded()) ADD_FAILURE() << "local frame overfilled: " << excess;
     EXPECT_EQ(0u, spy_->frames_open()) << "a local frame was left open";
+    EXPECT_EQ(0, spy_->elements_held()) << "array elements or string characters taken and never released";
     spy_.reset();
     if (frame_pushed_) {
         const std::string left = pending_exception();

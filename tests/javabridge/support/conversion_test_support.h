@@ -43,6 +43,17 @@ std::string described_output(jobject out);
 // leaving it pending.
 std::string pending_exception();
 
+// The pending exception as a row that expects `expected` compares it: its
+// start, as long as `expected`, or all of it when no exception is expected.
+inline std::string as_expected(const std::string& pending, const std::string& expected) {
+    return expected.empty() ? pending : pending.substr(0, expected.size());
+}
+
+// The calls that show which Java classes, methods and descriptors a
+// conversion used, in order: class and method lookups, calls and
+// constructions.
+std::vector<std::string> java_calls(const std::vector<std::string>& calls);
+
 // A reference value that no JVM hands out: an output the bridge must leave
 // alone keeps it.
 inline jobject untouched_reference() { return reinterpret_cast<jobject>(0x5A5A5A5A); }
@@ -72,7 +83,8 @@ protected:
     // cleared between runs.
     //
     // After every test, no local frame the bridge opened may have held more
-    // references than its capacity, nor be left open.
+    // references than its capacity, nor be left open, and every array's
+    // elements or string's characters taken must have been released.
     void expect_every_java_failure_stops_the_conversion(const std::function<unsigned short(void* env)>& conversion,
                                                         const std::function<void()>& after_failure = [] {});
 

@@ -57,7 +57,22 @@ struct Forward<Slot> {
         }
     }
 
-    // The local-reference account of one call, by JNI's rules.
+    // The calls that hand out elements of an array or characters of a string
+    // until their release.
+    static constexpr bool takes_elements() {
+        return same_slot<Slot, &JNINativeInterface_::GetByteArrayElements>() ||
+               same_slot<Slot, &JNINativeInterface_::GetCharArrayElements>() ||
+               same_slot<Slot, &JNINativeInterface_::GetStringChars>() ||
+               same_slot<Slot, &JNINativeInterface_::GetPrimitiveArrayCritical>();
+    }
+    static constexpr bool releases_elements() {
+        return same_slot<Slot, &JNINativeInterface_::ReleaseByteArrayElements>() ||
+               same_slot<Slot, &JNINativeInterface_::ReleaseCharArrayElements>() ||
+               same_slot<Slot, &JNINativeInterface_::ReleaseStringChars>() ||
+               same_slot<Slot, &JNINativeInterface_::ReleasePrimitiveArrayCritical>();
+    }
+
+    // The local-reference and element account of one call, by JNI's rules.
     template <typename... Values>
     static void account(JniSpy& spy, const Values&... values) {
         const auto all = std::forward_as_tuple(values...);
@@ -69,6 +84,10 @@ struct Forward<Slot> {
             if (std::get<0>(all) == JNI_OK) spy.capacity_ensured(std::get<1>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::DeleteLocalRef>()) {
             if (std::get<0>(all) != nullptr) spy.reference_deleted();
+        } else if constexpr (takes_elements()) {
+            if (std::get<0>(all) != nullptr) spy.elements_taken();
+        } else if constexpr (releases_elements()) {
+            spy.elements_released();
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::NewGlobalRef>()) {
             // a global reference: no local account
         } else if constexpr (std::is_convertible_v<Result, jobject>) {

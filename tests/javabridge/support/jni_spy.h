@@ -53,6 +53,9 @@ public:
     long references_left() const { return frames_.front().live; }
     // Local frames opened through the spy and not closed yet.
     size_t frames_open() const { return frames_.size() - 1; }
+    // Array elements, string characters and critical regions taken through
+    // the spy and not released yet.
+    long elements_held() const { return elements_held_; }
     // Each time a frame held more references than its capacity, what was made.
     const std::vector<std::string>& capacity_exceeded() const { return capacity_exceeded_; }
 
@@ -64,6 +67,8 @@ public:
     void frame_pushed(jint capacity);
     void frame_popped(bool result_kept);
     void capacity_ensured(jint capacity);
+    void elements_taken() { ++elements_held_; }
+    void elements_released() { --elements_held_; }
     JNIEnv* real() const { return real_; }
 
 private:
@@ -80,6 +85,7 @@ private:
     size_t raise_countdown_ = 0;
     std::vector<Frame> frames_;  // the caller's frame first, its capacity unknown
     std::vector<std::string> capacity_exceeded_;
+    long elements_held_ = 0;
 };
 
 }  // namespace kov::testing
