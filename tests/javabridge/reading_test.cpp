@@ -497,8 +497,7 @@ protected:
     unsigned short read(void* env, jobject made, long* type, GuardedMemory& output) {
         const ReadRow& row = GetParam();
         alignas(8) uint8_t primitive[8] = {};
-        if (!row.source.primitive.empty())  // an empty row's data() may be null
-            std::memcpy(primitive, row.source.primitive.data(), row.source.primitive.size());
+        copy_bytes(primitive, row.source.primitive);
         void* source = row.source.fixture.empty() ? static_cast<void*>(primitive) : static_cast<void*>(made);
         std::vector<long> path = row.path;
         path.push_back(0x5A5A5A5A);
@@ -817,7 +816,7 @@ TEST_F(ReadingInput, EachReaderCallsTheJavaMethodsOfItsTable) {
         SCOPED_TRACE(row.name);
         const jobject made = row.source.fixture.empty() ? nullptr : fixture(row.source.fixture);
         alignas(8) uint8_t primitive_value[8] = {};
-        std::memcpy(primitive_value, row.source.primitive.data(), row.source.primitive.size());
+        copy_bytes(primitive_value, row.source.primitive);
         void* source = made != nullptr ? static_cast<void*>(made) : static_cast<void*>(primitive_value);
         std::vector<long> path = row.path;
         EnuKovVmTypeDeDonnee type = static_cast<EnuKovVmTypeDeDonnee>(row.asked);

@@ -209,12 +209,12 @@ TEST_P(RoundTrip, ReadsBackTheValueWritten) {
     void* written = given;
     if (value.type == EnuKovVmTypeDeDonneeBinaire) {
         written = MachineInterface::record()->KovVtmAllouerMemoire(2, static_cast<uint32_t>(value.bytes.size()));
-        if (!value.bytes.empty()) std::memcpy(written, value.bytes.data(), value.bytes.size());
+        copy_bytes(written, value.bytes);
     } else if (value.type == EnuKovVmTypeDeDonneeChaine) {
-        std::memcpy(units.data(), value.bytes.data(), value.bytes.size());
+        copy_bytes(units.data(), value.bytes);
         written = units.data();
     } else {
-        std::memcpy(given, value.bytes.data(), value.bytes.size());
+        copy_bytes(given, value.bytes);
     }
 
     alignas(8) uint8_t java_primitive[8] = {};

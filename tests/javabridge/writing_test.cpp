@@ -61,12 +61,12 @@ public:
         switch (input.form) {
             case Input::address:
             case Input::string:
-                std::memcpy(storage_, input.bytes.data(), input.bytes.size());
+                copy_bytes(storage_, input.bytes);
                 pointer_ = storage_;
                 break;
             case Input::block:
                 pointer_ = MachineInterface::record()->KovVtmAllouerMemoire(2, static_cast<uint32_t>(input.bytes.size()));
-                if (!input.bytes.empty()) std::memcpy(pointer_, input.bytes.data(), input.bytes.size());
+                copy_bytes(pointer_, input.bytes);
                 break;
             case Input::null:
                 break;

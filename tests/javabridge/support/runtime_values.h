@@ -25,6 +25,12 @@ Bytes bytes_of(const Value& value) {
     return bytes;
 }
 
+// Copies the bytes to `destination`; none from an empty vector, whose data()
+// may be null (memcpy must not be given a null source even for no bytes).
+inline void copy_bytes(void* destination, const Bytes& bytes) {
+    if (!bytes.empty()) std::memcpy(destination, bytes.data(), bytes.size());
+}
+
 // A date record as the bridge writes it: `Reserve` 0.
 inline typkovvmdate date_record(int32_t jour, int32_t mois, int32_t annee, int32_t heures, int32_t minutes,
                                 int32_t secondes) {
