@@ -179,8 +179,8 @@ bool start_host(Host& host, std::vector<std::string> argv, std::vector<std::stri
 //
 // While the remote calls run, this process runs on one processor and both
 // hosts together on another (the two processes of a pair placed alike on
-// both sides); the concurrent clients, the hosts and this process run on
-// all the processors this process was given.
+// both sides). With concurrent clients, the c-th client of either host runs
+// on the same processor, and both hosts on the processors the clients leave.
 
 bool pin_processes = true;  // --kov_no_pin leaves every process where the system puts it
 
@@ -221,25 +221,32 @@ bool timed_block(Measure& measure, Host& host, long calls, double& seconds, long
     return made;
 }
 
-// Calls per block: enough for the slower host to fill a block.
+// Calls per block: enough for a block to last block_seconds at the fastest
+// pace either host showed in three probes of a block's length each (a probe
+// slowed by the machine's other work would make blocks too short), and no
+// fewer than kMinCalls.
+constexpr long kMinCalls = 16;
+
 bool calibrate(Measure& measure, std::vector<Host>& hosts) {
     if (kov::bench::smoke()) {
         measure.calls = 2;
         return true;
     }
-    double slowest = 0;  // seconds per call
+    double fastest = 1.0;  // seconds per call
     for (Host& host : hosts) {
         long calls = 4;
         double seconds = 0;
         long long waited = 0;
-        for (;;) {
-            if (!timed_block(measure, host, calls, seconds, waited)) return false;
-            if (seconds >= measure.block_seconds / 2 || calls >= (1L << 20)) break;
-            calls *= 2;
+        for (int probe = 0; probe < 3; ++probe) {
+            for (;;) {
+                if (!timed_block(measure, host, calls, seconds, waited)) return false;
+                if (seconds >= measure.block_seconds || calls >= (1L << 20)) break;
+                calls *= 2;
+            }
+            fastest = std::min(fastest, seconds / calls);
         }
-        slowest = std::max(slowest, seconds / calls);
     }
-    measure.calls = std::max(4L, static_cast<long>(std::ceil(measure.block_seconds / slowest)));
+    measure.calls = std::max(kMinCalls, static_cast<long>(std::ceil(measure.block_seconds / fastest)));
     return true;
 }
 
@@ -316,8 +323,6 @@ void register_measure(const std::string& name, std::unique_ptr<Measure> owned, s
 
 // ---------------------------------------------------------------- placement
 
-bool place_all(pid_t pid) { return kov::bench::place(pid, kov::bench::allowed_cpus()); }
-
 // This process on the last processor it may use, both hosts on the one before.
 bool place_for_pairs(std::vector<Host>& hosts) {
     const std::vector<int>& cpus = kov::bench::allowed_cpus();
@@ -327,16 +332,23 @@ bool place_for_pairs(std::vector<Host>& hosts) {
     return placed;
 }
 
-// The first `clients` clients of each host started; every process on all
-// the processors.
+// The first `clients` clients of each host started; the c-th client of
+// either host on the same processor (from the last down), both hosts and
+// this process on the processors left (on all of them when the clients
+// take them all).
 bool place_for_clients(std::vector<Host>& hosts, int clients) {
     for (Host& host : hosts)
         if (!host.clients_ready(clients)) return false;
     if (!pin_processes) return true;
-    bool placed = place_all(getpid());
+    const std::vector<int>& cpus = kov::bench::allowed_cpus();
+    const size_t taken = std::min(cpus.size(), static_cast<size_t>(clients));
+    const std::vector<int> left =
+        taken < cpus.size() ? std::vector<int>(cpus.begin(), cpus.end() - taken) : cpus;
+    bool placed = kov::bench::place(getpid(), left);
     for (Host& host : hosts) {
-        placed = place_all(host.process->pid()) && placed;
-        for (auto& client : host.clients) placed = place_all(client->pid()) && placed;
+        placed = kov::bench::place(host.process->pid(), left) && placed;
+        for (size_t c = 0; c < host.clients.size(); ++c)
+            placed = kov::bench::place(host.clients[c]->pid(), {cpus[cpus.size() - 1 - c % cpus.size()]}) && placed;
     }
     return placed;
 }
@@ -370,10 +382,10 @@ const Pair kPairs[] = {
      }},
 };
 
-constexpr double kPairBlockSeconds = 0.006;
-constexpr int kPairRounds = 16;
-constexpr double kClientsBlockSeconds = 0.012;
-constexpr int kClientsRounds = 8;
+constexpr double kPairBlockSeconds = 0.004;
+constexpr int kPairRounds = 24;
+constexpr double kClientsBlockSeconds = 0.004;
+constexpr int kClientsRounds = 24;
 
 void register_pairs(std::vector<Host>& hosts) {
     for (const Pair& pair : kPairs) {

@@ -109,11 +109,10 @@ def unsteady(ratios, repetitions):
         return None
     waited = max(repetitions[k]["waited_share"] for k in strays)
     spread = max(repetitions[k]["round_spread"] for k in strays)
-    head = f"not steady: {len(strays)} of {len(ratios)} repetitions beyond ±{STEADY:.0%} of the median"
+    head = f"not steady ({len(strays)} of {len(ratios)} beyond ±{STEADY:.0%})"
     if waited >= LOADED:
-        return (f"{head}; their processes waited for a processor up to {waited:.0%} of the time "
-                f"(the machine's other work)")
-    return (f"{head}, with little wait for a processor (at most {waited:.0%}); their rounds differ "
+        return f"{head}: they waited for a processor up to {waited:.0%} of the time, the machine's other work"
+    return (f"{head}, with little wait for a processor (at most {waited:.0%}): their rounds differ "
             f"by ±{spread:.0%} among themselves")
 
 
@@ -161,7 +160,7 @@ def table(runs, paired):
         else:
             verdict = f"≤ {target}: {'met' if median <= target else 'not met'}"
             if not steady:
-                verdict += " by the median, which is not steady"
+                verdict += " by the median, not steady"
         lines.append(f"| {measure} | {micro(statistics.median(a))} | {compared} | {micro(statistics.median(b))} "
                      f"| {median:.3f} | {spread} | {verdict} |")
     for name in ("module/start", "module/stop"):
