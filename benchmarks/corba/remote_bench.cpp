@@ -285,7 +285,7 @@ bool repetition(Measure& measure, std::vector<Host>& hosts, Repetition& result) 
     result.ratio = median(ratios);
     std::sort(ratios.begin(), ratios.end());
     const size_t n = ratios.size();
-    result.round_spread = (ratios[(3 * n) / 4 < n ? (3 * n) / 4 : n - 1] - ratios[n / 4]) / 2 / result.ratio;
+    result.round_spread = (ratios[(3 * n) / 4] - ratios[n / 4]) / 2 / result.ratio;
     result.waited_share = static_cast<double>(waited) / 1e9 / (measured * measure.chains);
     return true;
 }
