@@ -189,7 +189,8 @@ struct Measure {
     std::function<bool(Host&, long calls)> work;
     // The processes whose waits count: this one or the clients, and the host.
     std::function<std::vector<pid_t>(Host&)> processes;
-    // Placement before the measure's repetitions (hosts, this process, clients).
+    // Before each repetition: the clients started, every process placed;
+    // false if a client did not start.
     std::function<bool(std::vector<Host>&)> prepare;
     double block_seconds;
     int rounds;
@@ -297,7 +298,7 @@ void register_measure(const std::string& name, std::unique_ptr<Measure> owned, s
     measures.push_back(std::move(owned));
     add(name, 1, [&measure, &hosts](benchmark::State& state) {
         if (!measure.prepare(hosts)) {
-            state.SkipWithError("the processes could not be placed");
+            state.SkipWithError("a client did not start");
             return;
         }
         if (measure.calls == 0 && !calibrate(measure, hosts)) {
@@ -323,19 +324,33 @@ void register_measure(const std::string& name, std::unique_ptr<Measure> owned, s
 
 // ---------------------------------------------------------------- placement
 
+// When the system refuses a placement, every process goes back to all the
+// processors and the measures go on unplaced (said once on standard error).
+bool placement_refused(std::vector<Host>& hosts) {
+    std::fprintf(stderr, "bench_remote: the processes could not be placed; they run where the system puts them\n");
+    pin_processes = false;
+    const std::vector<int>& cpus = kov::bench::allowed_cpus();
+    kov::bench::place(getpid(), cpus);
+    for (Host& host : hosts) {
+        kov::bench::place(host.process->pid(), cpus);
+        for (auto& client : host.clients) kov::bench::place(client->pid(), cpus);
+    }
+    return true;
+}
+
 // This process on the last processor it may use, both hosts on the one before.
 bool place_for_pairs(std::vector<Host>& hosts) {
     const std::vector<int>& cpus = kov::bench::allowed_cpus();
     if (!pin_processes || cpus.size() < 2) return true;
     bool placed = kov::bench::place(getpid(), {cpus.back()});
     for (Host& host : hosts) placed = kov::bench::place(host.process->pid(), {cpus[cpus.size() - 2]}) && placed;
-    return placed;
+    return placed || placement_refused(hosts);
 }
 
-// The first `clients` clients of each host started; the c-th client of
-// either host on the same processor (from the last down), both hosts and
-// this process on the processors left (on all of them when the clients
-// take them all).
+// The first `clients` clients of each host started (false if one did not
+// start); the c-th client of either host on the same processor (from the
+// last down), both hosts and this process on the processors left (on all of
+// them when the clients take them all).
 bool place_for_clients(std::vector<Host>& hosts, int clients) {
     for (Host& host : hosts)
         if (!host.clients_ready(clients)) return false;
@@ -350,7 +365,7 @@ bool place_for_clients(std::vector<Host>& hosts, int clients) {
         for (size_t c = 0; c < host.clients.size(); ++c)
             placed = kov::bench::place(host.clients[c]->pid(), {cpus[cpus.size() - 1 - c % cpus.size()]}) && placed;
     }
-    return placed;
+    return placed || placement_refused(hosts);
 }
 
 // ---------------------------------------------------------------- benchmarks

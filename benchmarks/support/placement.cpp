@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sched.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 
@@ -44,7 +45,10 @@ bool place(pid_t pid, const std::vector<int>& cpus) {
     CPU_ZERO(&set);
     for (int cpu : cpus) CPU_SET(cpu, &set);
     bool all = true;
-    for (pid_t thread : threads_of(pid)) all = sched_setaffinity(thread, sizeof set, &set) == 0 && all;
+    for (pid_t thread : threads_of(pid)) {
+        // A thread that ended since the listing needs no placement.
+        if (sched_setaffinity(thread, sizeof set, &set) != 0 && errno != ESRCH) all = false;
+    }
     return all;
 }
 
