@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 #include <omniORB4/CORBA.h>
 #include <signal.h>
-
 #include <unistd.h>
 
 #include <algorithm>
