@@ -176,10 +176,11 @@ bool start_host(Host& host, std::vector<std::string> argv, std::vector<std::stri
 // ratios spread, and the share of the time its processes waited for a
 // processor (the machine's other work).
 //
-// While the remote calls run, this process runs on one processor and both
-// hosts together on another (the two processes of a pair placed alike on
-// both sides). With concurrent clients, the c-th client of either host runs
-// on the same processor, and both hosts on the processors the clients leave.
+// While the remote calls run, this process and both hosts share one
+// processor. With concurrent clients, the c-th client of either host runs on
+// the same processor, and both hosts on the processors the clients leave.
+// The waits for a processor then include, for the remote calls, the client's
+// and the host's waits for each other, alike on both sides.
 
 bool pin_processes = true;  // --kov_no_pin leaves every process where the system puts it
 
@@ -337,12 +338,15 @@ bool placement_refused(std::vector<Host>& hosts) {
     return true;
 }
 
-// This process on the last processor it may use, both hosts on the one before.
+// This process and both hosts on the last processor it may use: a round
+// trip is one call at a time, so on one processor it runs with no wake-up
+// of another processor in it, and a change of that processor's load hits
+// both hosts alike.
 bool place_for_pairs(std::vector<Host>& hosts) {
     const std::vector<int>& cpus = kov::bench::allowed_cpus();
-    if (!pin_processes || cpus.size() < 2) return true;
+    if (!pin_processes || cpus.empty()) return true;
     bool placed = kov::bench::place(getpid(), {cpus.back()});
-    for (Host& host : hosts) placed = kov::bench::place(host.process->pid(), {cpus[cpus.size() - 2]}) && placed;
+    for (Host& host : hosts) placed = kov::bench::place(host.process->pid(), {cpus.back()}) && placed;
     return placed || placement_refused(hosts);
 }
 

@@ -15,7 +15,10 @@ concurrent clients: its name is the measure's, and its counters "module_us",
 times, ratio, the spread of its rounds and the share of its time its
 processes waited for a processor) gives its own ratio per repetition. Such a
 ratio is called steady when every repetition's lies within ±25% of their
-median; when one does not, the table says why instead of printing the range.
+median; when one does not, the table says why instead of printing the range:
+the machine's other work when the straying repetitions waited for a
+processor clearly longer than the median repetition, else how far their own
+rounds spread.
 The concurrent-client runs also give calls per second and the data of the
 plot.
 
@@ -55,7 +58,9 @@ UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 # A ratio is steady when every repetition's lies within this share of their median.
 STEADY = 0.25
 # A repetition whose processes waited for a processor this share of its time
-# or more ran on a loaded machine.
+# more than the measure's median repetition did was slowed by the machine's
+# other work (the median includes the waits a measure makes by itself, such as
+# a client and a host on one processor waiting for each other).
 LOADED = 0.05
 
 
@@ -108,12 +113,14 @@ def unsteady(ratios, repetitions):
     if not strays:
         return None
     waited = max(repetitions[k]["waited_share"] for k in strays)
+    usual = statistics.median(b["waited_share"] for b in repetitions)
     spread = max(repetitions[k]["round_spread"] for k in strays)
     head = f"not steady ({len(strays)} of {len(ratios)} beyond ±{STEADY:.0%})"
-    if waited >= LOADED:
-        return f"{head}: they waited for a processor up to {waited:.0%} of the time, the machine's other work"
-    return (f"{head}, with little wait for a processor (at most {waited:.0%}): their rounds differ "
-            f"by ±{spread:.0%} among themselves")
+    if waited - usual >= LOADED:
+        return (f"{head}: they waited for a processor up to {waited:.0%} of the time, against {usual:.0%} "
+                f"in the median repetition: the machine's other work")
+    return (f"{head}, waiting for a processor no longer than the others ({waited:.0%} at most, "
+            f"{usual:.0%} in the median): their rounds differ by ±{spread:.0%} among themselves")
 
 
 def spread_text(measure, ratios, paired):
