@@ -177,8 +177,8 @@ bool start_host(Host& host, std::vector<std::string> argv, std::vector<std::stri
 // processor (the machine's other work).
 //
 // While the remote calls run, this process and both hosts share one
-// processor. With concurrent clients, the c-th client of either host runs on
-// the same processor, and both hosts on the processors the clients leave.
+// processor. With n concurrent clients, the c-th client of either host runs
+// on the same processor, and both hosts on the n processors of the clients.
 // The waits for a processor then include, for the remote calls, the client's
 // and the host's waits for each other, alike on both sides.
 
@@ -351,20 +351,19 @@ bool place_for_pairs(std::vector<Host>& hosts) {
 }
 
 // The first `clients` clients of each host started (false if one did not
-// start); the c-th client of either host on the same processor (from the
-// last down), both hosts and this process on the processors left (on all of
-// them when the clients take them all).
+// start); the c-th client of either host on the same processor, from the
+// last down, and both hosts and this process on the processors the clients
+// run on: n clients measure what n processors serve.
 bool place_for_clients(std::vector<Host>& hosts, int clients) {
     for (Host& host : hosts)
         if (!host.clients_ready(clients)) return false;
-    if (!pin_processes) return true;
     const std::vector<int>& cpus = kov::bench::allowed_cpus();
+    if (!pin_processes || cpus.empty()) return true;
     const size_t taken = std::min(cpus.size(), static_cast<size_t>(clients));
-    const std::vector<int> left =
-        taken < cpus.size() ? std::vector<int>(cpus.begin(), cpus.end() - taken) : cpus;
-    bool placed = kov::bench::place(getpid(), left);
+    const std::vector<int> used(cpus.end() - taken, cpus.end());
+    bool placed = kov::bench::place(getpid(), used);
     for (Host& host : hosts) {
-        placed = kov::bench::place(host.process->pid(), left) && placed;
+        placed = kov::bench::place(host.process->pid(), used) && placed;
         for (size_t c = 0; c < host.clients.size(); ++c)
             placed = kov::bench::place(host.clients[c]->pid(), {cpus[cpus.size() - 1 - c % cpus.size()]}) && placed;
     }
