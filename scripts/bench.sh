@@ -5,7 +5,9 @@
 # figures, whose plot it draws.
 #   bench.sh [--repetitions N] [--update-docs]
 #     --repetitions N  repetitions of every benchmark (12); the repetitions of
-#                      all benchmarks run interleaved in a random order
+#                      all benchmarks of a program run interleaved in a random
+#                      order (the remote and concurrent-client ones also
+#                      interleave the two hosts inside each repetition)
 #     --update-docs    also writes the table, the machine's description and
 #                      the plot into docs/benchmarks.md and docs/benchmarks-clients.png
 # Installs what is missing (scripts/setup.sh, and gnuplot for the plot), builds
@@ -62,6 +64,9 @@ for program in bench_in_process bench_remote bench_java_bridge; do
     exit 1
   }
 done
+
+echo "- load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)" >> "$out/machine.md"
+tail -1 "$out/machine.md"
 
 docs=()
 if [ "$update_docs" = 1 ]; then

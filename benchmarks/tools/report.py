@@ -7,8 +7,20 @@ Each benchmark is named "<measure>/<side>": the module's side ("module",
 ratio of the two and its spread: the k-th repetition of one side is divided by
 the k-th of the other (Google Benchmark interleaves the repetitions of all
 benchmarks at random, so that load drift hits both sides alike), and the
-median and the range of those ratios are shown. The concurrent-client runs
-also give calls per second and the data of the plot.
+median and the range of those ratios are shown.
+
+A benchmark that measures both hosts itself (the remote calls and the
+concurrent clients: its name is the measure's, and its counters "module_us",
+"bare_us", "ratio", "round_spread" and "waited_share" give each repetition's
+times, ratio, the spread of its rounds and the share of its time its
+processes waited for a processor) gives its own ratio per repetition. Such a
+ratio is called steady when every repetition's lies within ±25% of their
+median; when one does not, the table says why instead of printing the range:
+the machine's other work when the straying repetitions waited for a
+processor clearly longer than the median repetition, else how far their own
+rounds spread.
+The concurrent-client runs also give calls per second and the data of the
+plot.
 
 usage: report.py RESULTS.json... [--markdown FILE] [--plot-data FILE]
                  [--update-doc DOC --machine FILE]
@@ -43,10 +55,20 @@ TARGETS = [
 
 UNIT_TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
+# A ratio is steady when every repetition's lies within this share of their median.
+STEADY = 0.25
+# A repetition whose processes waited for a processor this share of its time
+# more than the measure's median repetition did was slowed by the machine's
+# other work (the median includes the waits a measure makes by itself, such as
+# a client and a host on one processor waiting for each other).
+LOADED = 0.05
+
 
 def load(paths):
-    """Per benchmark name, its repetitions' times in microseconds, in the order they ran."""
+    """Per benchmark name, its repetitions' times in microseconds, in the order they ran;
+    and per measure that compares both hosts itself, its repetitions' counters."""
     runs = collections.OrderedDict()
+    paired = collections.OrderedDict()
     for path in paths:
         with open(path) as f:
             data = json.load(f)
@@ -54,8 +76,13 @@ def load(paths):
             if b.get("run_type") != "iteration" or b.get("error_occurred"):
                 continue
             name = SUFFIXES.sub("", b["run_name"])
-            runs.setdefault(name, []).append(b["real_time"] * UNIT_TO_US[b["time_unit"]])
-    return runs
+            if "ratio" in b:
+                runs.setdefault(f"{name}/module", []).append(b["module_us"])
+                runs.setdefault(f"{name}/bare", []).append(b["bare_us"])
+                paired.setdefault(name, []).append(b)
+            else:
+                runs.setdefault(name, []).append(b["real_time"] * UNIT_TO_US[b["time_unit"]])
+    return runs, paired
 
 
 def split(name):
@@ -70,12 +97,42 @@ def target_of(measure, compared):
     return None
 
 
-def ratio_spread(numerator, denominator):
+def ratios_of(measure, numerator, denominator, paired):
+    """The ratio of each repetition: measured by the benchmark, or the k-th time of one side
+    over the k-th of the other."""
+    if measure in paired:
+        return [b["ratio"] for b in paired[measure]]
     n = min(len(numerator), len(denominator))
-    ratios = [numerator[k] / denominator[k] for k in range(n) if denominator[k] > 0]
-    if not ratios:
+    return [numerator[k] / denominator[k] for k in range(n) if denominator[k] > 0]
+
+
+def unsteady(ratios, repetitions):
+    """Why the ratios are not steady, or None when every one lies within ±STEADY of their median."""
+    median = statistics.median(ratios)
+    strays = [k for k, r in enumerate(ratios) if abs(r / median - 1) > STEADY]
+    if not strays:
         return None
-    return statistics.median(ratios), min(ratios), max(ratios)
+    waited = max(repetitions[k]["waited_share"] for k in strays)
+    usual = statistics.median(b["waited_share"] for b in repetitions)
+    spread = max(repetitions[k]["round_spread"] for k in strays)
+    head = f"not steady ({len(strays)} of {len(ratios)} beyond ±{STEADY:.0%})"
+    if waited - usual >= LOADED:
+        return (f"{head}: they waited for a processor up to {waited:.0%} of the time, against {usual:.0%} "
+                f"in the median repetition: the machine's other work")
+    return (f"{head}, waiting for a processor no longer than the others ({waited:.0%} at most, "
+            f"{usual:.0%} in the median): their rounds differ by ±{spread:.0%} among themselves")
+
+
+def spread_text(measure, ratios, paired):
+    """The median and what stands for the range: the range with its largest deviation, or why
+    there is none."""
+    median = statistics.median(ratios)
+    if measure in paired:
+        why = unsteady(ratios, paired[measure])
+        if why:
+            return median, why, False
+    deviation = max(abs(r / median - 1) for r in ratios)
+    return median, f"{min(ratios):.3f} – {max(ratios):.3f} (±{deviation:.0%})", True
 
 
 def micro(value):
@@ -94,23 +151,25 @@ def pair_rows(runs):
     return [row for _, row in sorted(rows)]
 
 
-def table(runs):
+def table(runs, paired):
     lines = ["| measure | module / bridge, µs | compared with | its time, µs | ratio (median) "
              "| range over repetitions | target |",
              "|---|---:|---|---:|---:|---|---|"]
     for measure, module_side, compared in pair_rows(runs):
         a, b = runs[f"{measure}/{module_side}"], runs[f"{measure}/{compared}"]
-        spread = ratio_spread(a, b)
-        if spread is None:
+        ratios = ratios_of(measure, a, b, paired)
+        if not ratios:
             continue
-        median, low, high = spread
+        median, spread, steady = spread_text(measure, ratios, paired)
         target = target_of(measure, compared)
         if target is None:
             verdict = "reported" if compared == "jni cached" else ""
         else:
             verdict = f"≤ {target}: {'met' if median <= target else 'not met'}"
+            if not steady:
+                verdict += " by the median, not steady"
         lines.append(f"| {measure} | {micro(statistics.median(a))} | {compared} | {micro(statistics.median(b))} "
-                     f"| {median:.3f} | {low:.3f} – {high:.3f} | {verdict} |")
+                     f"| {median:.3f} | {spread} | {verdict} |")
     for name in ("module/start", "module/stop"):
         times = runs.get(name)
         if times:
@@ -135,7 +194,7 @@ def clients(runs):
     return dict(sorted(rows.items()))
 
 
-def clients_table(rows):
+def clients_table(rows, paired):
     lines = ["| concurrent clients | module host: µs per call | calls/s | bare host: µs per call | calls/s "
              "| module / bare per-call time (median, range) |",
              "|---:|---:|---:|---:|---:|---|"]
@@ -143,8 +202,11 @@ def clients_table(rows):
         if "module" not in hosts or "bare" not in hosts:
             continue
         m, b = hosts["module"], hosts["bare"]
-        spread = ratio_spread(m[4], b[4])
-        ratio = f"{spread[0]:.3f} ({spread[1]:.3f} – {spread[2]:.3f})" if spread else ""
+        ratios = ratios_of(f"clients/{n}", m[4], b[4], paired)
+        ratio = ""
+        if ratios:
+            median, spread, _ = spread_text(f"clients/{n}", ratios, paired)
+            ratio = f"{median:.3f} ({spread})"
         lines.append(f"| {n} | {micro(m[0])} | {m[3]:,.0f} | {micro(b[0])} | {b[3]:,.0f} | {ratio} |")
     return lines
 
@@ -157,9 +219,9 @@ def main():
     parser.add_argument("--update-doc")
     parser.add_argument("--machine")
     args = parser.parse_args()
-    runs = load(args.results)
+    runs, paired = load(args.results)
     rows = clients(runs)
-    text = "\n".join(table(runs) + [""] + clients_table(rows)) + "\n"
+    text = "\n".join(table(runs, paired) + [""] + clients_table(rows, paired)) + "\n"
     sys.stdout.write(text)
     if args.markdown:
         with open(args.markdown, "w") as f:
