@@ -17,12 +17,13 @@ KovTypeHandle type_handle(const Tables& t, ResultType result) {
         case ResultType::Kernel:
             if (n < 1 || n > kKernelTypeCount) return nullptr;
             return reinterpret_cast<krnsc::TypeGetter>(
-                table_word(t.krnsc, krnsc::kov_type_offset(n)))();
+                table_word(t.result_types, krnsc::kov_type_offset(n)))();
         case ResultType::Module:
             if (n < 1 || n > registry::kClassCount) return nullptr;
             // The published interface table's getter; before publication the
             // module's own.
-            if (t.bizsc) return t.bizsc->Classes[n - 1].KovType();
+            if (t.result_types)
+                return static_cast<IntTrtKovBizSC_1_1_0*>(t.result_types)->Classes[n - 1].KovType();
             return registry::kClasses[n - 1].type_getter();
         case ResultType::None:
             break;
@@ -53,13 +54,13 @@ void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr othe
 
 IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
     using Result = Object<IKovKrnBoleano>;
-    const Tables t = tables();
-    if (!detail::bound(t, access) || !t.krnsc) return Result::failure();
+    const Tables t = tables(ResultType::Kernel);
+    if (!detail::bound(t, access) || !t.result_types) return Result::failure();
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     const KovObjetReference traced = reference_word(other);
     detail::trace_entry(t, ctx, access.trace, &traced);
-    Result::Value truth = Result::failure();
+    Result::Value truth = no_result<Result>();
     detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
         KovVmValeur other_value{};
@@ -71,7 +72,7 @@ IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::
         // with an object result.
         truth = detail::object_result<Result>(t, ctx, &result, kernel_type(24));
     });
-    return truth;
+    return result_or_failure<Result>(truth);
 }
 
 }  // namespace kov::protocol

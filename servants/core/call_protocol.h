@@ -75,14 +75,24 @@ struct Tables {
     void* crb;       // CORBA bridge
     void* crb_data;  // its data block (the trace flag)
     void* biz;       // business module
-    void* krnsc;     // kernel CORBA server module
-    IntTrtKovBizSC_1_1_0* bizsc;  // the module's own interface table
+    // Where an object result's type handle comes from: the kernel CORBA server
+    // module's table for a kernel type, the module's own interface table for
+    // a class of the module (null before publication); read only for such a
+    // result.
+    void* result_types;
 };
-inline Tables tables() {
-    return {load_binding(KovBizSCIntTrtKovOms),   load_binding(KovBizSCIntTrtKovKrn),
-            load_binding(KovBizSCIntTrtKovCrb),   load_binding(KovBizSCIntDonKovCrb),
-            load_binding(KovBizSCIntTrtKovBiz),   load_binding(KovBizSCIntTrtKovKrnSC),
-            load_binding(KovBizSCIntTrtKovBizSC)};
+// The bindings every call uses, and the one its result's type handle needs.
+inline Tables tables(ResultType::Source result = ResultType::None) {
+    void* const oms = load_binding(KovBizSCIntTrtKovOms);
+    void* const krn = load_binding(KovBizSCIntTrtKovKrn);
+    void* const crb = load_binding(KovBizSCIntTrtKovCrb);
+    void* const crb_data = load_binding(KovBizSCIntDonKovCrb);
+    void* const biz = load_binding(KovBizSCIntTrtKovBiz);
+    void* const result_types =
+        result == ResultType::Kernel   ? load_binding(KovBizSCIntTrtKovKrnSC)
+        : result == ResultType::Module ? static_cast<void*>(load_binding(KovBizSCIntTrtKovBizSC))
+                                       : nullptr;
+    return {oms, krn, crb, crb_data, biz, result_types};
 }
 
 // A reference as the runtime receives it: a CORBA::Object_ptr word, never null.
@@ -190,6 +200,19 @@ struct Object {
     }
 };
 
+// A call's result before it is known: zero, which for a reference stands for
+// "none yet" and becomes nil only when the call returns (taking nil costs the
+// ORB a call, which a call that succeeds need not pay).
+template <class Kind>
+inline typename Kind::Value no_result() {
+    return typename Kind::Value{};
+}
+template <class Kind>
+inline typename Kind::Value result_or_failure(typename Kind::Value value) {
+    if constexpr (Kind::is_object) return value ? value : Kind::failure();
+    return value;
+}
+
 // ---------------------------------------------------------------- steps
 
 namespace detail {
@@ -203,7 +226,7 @@ inline void* class_table(const Tables& t, uint32_t offset) {
 }
 inline bool bound(const Tables& t, const Access& access) {
     if (!frame_bindings_bound(t) || !class_table(t, access.class_table)) return false;
-    if (access.result.source == ResultType::Kernel && !t.krnsc) return false;
+    if (access.result.source == ResultType::Kernel && !t.result_types) return false;
     return !access.variant.case_name || class_table(t, access.variant.group_table);
 }
 
@@ -304,12 +327,12 @@ KOV_PROTOCOL_INTERNAL typename Kind::Value object_result(const Tables& t, KovOms
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
-    const Tables t = tables();
+    const Tables t = tables(Kind::is_object ? access.result.source : ResultType::None);
     if (!detail::bound(t, access)) return Kind::failure();
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     detail::trace_entry(t, ctx, access.trace, nullptr);
-    typename Kind::Value value = Kind::failure();
+    typename Kind::Value value = no_result<Kind>();
     detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
         detail::to_value(t, &self_value, self);
@@ -324,7 +347,7 @@ typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
             detail::trace_exit(t, ctx, 0);
         }
     });
-    return value;
+    return result_or_failure<Kind>(value);
 }
 
 // Setter: a variant's case is checked before the argument is converted.
@@ -396,18 +419,18 @@ void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kin
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value create(const Access& access) {
-    const Tables t = tables();
+    const Tables t = tables(access.result.source);
     if (!detail::bound(t, access)) return Kind::failure();
     void* const creation = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     detail::trace_entry(t, ctx, access.trace, nullptr);
-    typename Kind::Value made = Kind::failure();
+    typename Kind::Value made = no_result<Kind>();
     detail::in_frame(t, ctx, [&] {
         KovVmValeur value{};
         reinterpret_cast<biz::ClasseCreer::Function>(creation)(ctx, &value);
         made = detail::object_result<Kind>(t, ctx, &value, access.result);
     });
-    return made;
+    return result_or_failure<Kind>(made);
 }
 
 // Afectar: assignment through the servant's own class table (+12), then the
