@@ -34,8 +34,8 @@ KovTypeHandle type_handle(const Tables& t, ResultType result) {
 }  // namespace detail
 
 void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
-    const Tables t = tables();
-    if (!detail::bound(t, access)) return;
+    Tables t;
+    if (!detail::enter(t, access, ResultType::None)) return;
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     const KovObjetReference traced = reference_word(other);
@@ -54,8 +54,8 @@ void assign(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr othe
 
 IKovKrnBoleano_ptr compare(CORBA::Object_ptr self, const Access& access, CORBA::Object_ptr other) {
     using Result = Object<IKovKrnBoleano>;
-    const Tables t = tables(ResultType::Kernel);
-    if (!detail::bound(t, access) || !t.result_types) return Result::failure();
+    Tables t;
+    if (!detail::enter(t, access, ResultType::Kernel)) return Result::failure();
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     const KovObjetReference traced = reference_word(other);

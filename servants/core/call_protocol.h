@@ -224,9 +224,21 @@ inline bool frame_bindings_bound(const Tables& t) {
 inline void* class_table(const Tables& t, uint32_t offset) {
     return t.biz ? table_word(t.biz, offset) : nullptr;
 }
-inline bool bound(const Tables& t, const Access& access) {
-    if (!frame_bindings_bound(t) || !class_table(t, access.class_table)) return false;
-    if (access.result.source == ResultType::Kernel && !t.result_types) return false;
+// The entry of an accessor: its bindings read into `t`, each once, stopping at
+// the first one unbound (false: the call does nothing more).
+inline bool enter(Tables& t, const Access& access, ResultType::Source result) {
+    if (!(t.oms = load_binding(KovBizSCIntTrtKovOms))) return false;
+    if (!(t.krn = load_binding(KovBizSCIntTrtKovKrn))) return false;
+    if (!(t.crb = load_binding(KovBizSCIntTrtKovCrb))) return false;
+    if (!(t.crb_data = load_binding(KovBizSCIntDonKovCrb))) return false;
+    if (!(t.biz = load_binding(KovBizSCIntTrtKovBiz))) return false;
+    t.result_types = nullptr;
+    if (result == ResultType::Kernel) {
+        if (!(t.result_types = load_binding(KovBizSCIntTrtKovKrnSC))) return false;
+    } else if (result == ResultType::Module) {
+        t.result_types = load_binding(KovBizSCIntTrtKovBizSC);
+    }
+    if (!class_table(t, access.class_table)) return false;
     return !access.variant.case_name || class_table(t, access.variant.group_table);
 }
 
@@ -327,8 +339,9 @@ KOV_PROTOCOL_INTERNAL typename Kind::Value object_result(const Tables& t, KovOms
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
-    const Tables t = tables(Kind::is_object ? access.result.source : ResultType::None);
-    if (!detail::bound(t, access)) return Kind::failure();
+    Tables t;
+    if (!detail::enter(t, access, Kind::is_object ? access.result.source : ResultType::None))
+        return Kind::failure();
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     detail::trace_entry(t, ctx, access.trace, nullptr);
@@ -354,8 +367,8 @@ typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value value) {
-    const Tables t = tables();
-    if (!detail::bound(t, access)) return;
+    Tables t;
+    if (!detail::enter(t, access, ResultType::None)) return;
     void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     const typename Kind::Traced traced = Kind::traced(value);
@@ -419,8 +432,8 @@ void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kin
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value create(const Access& access) {
-    const Tables t = tables(access.result.source);
-    if (!detail::bound(t, access)) return Kind::failure();
+    Tables t;
+    if (!detail::enter(t, access, access.result.source)) return Kind::failure();
     void* const creation = table_word(detail::class_table(t, access.class_table), access.slot);
     const KovOmsContexte ctx = detail::task_context(t);
     detail::trace_entry(t, ctx, access.trace, nullptr);

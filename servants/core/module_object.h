@@ -36,7 +36,7 @@ void construct_module(Servant& servant, ModuleFields& fields) noexcept {
     fields.ObjetServant = &servant;
     fields.ObjetKov = reinterpret_cast<std::uintptr_t>(&servant);
     fields.ObjetCorba = this_reference(servant);
-    if (CORBA::is_nil(fields.ObjetCorba)) return;
+    if (!designates(fields.ObjetCorba)) return;
     const protocol::Tables t = protocol::tables();
     if (module_bindings_bound(t))
         call<crb::ModuleCree>(t.crb, protocol::detail::task_context(t),

@@ -46,6 +46,12 @@ typename Servant::Interface::_ptr_type this_reference(Servant& servant) noexcept
 
 void release_reference(CORBA::Object_ptr reference) noexcept;
 
+// Whether a reference from this_reference designates an object (it is never
+// a null pointer; nil is the ORB's nil).
+inline bool designates(CORBA::Object_ptr reference) {
+    return reference != nullptr && !reference->_NP_is_nil();
+}
+
 // The constructor's part: the ORB's only. The runtime calls of construction
 // (object cell, registration with the bridge) run in the factory's frame.
 // A servant holds both references or neither: when the ORB gives no second
@@ -54,7 +60,7 @@ template <class Servant, class Interface>
 void take_references(Servant& servant, ServantFields<Interface>& fields) noexcept {
     fields.ObjetCorba = this_reference(servant);
     fields.ObjetInterface = this_reference(servant);
-    if (CORBA::is_nil(fields.ObjetCorba) || CORBA::is_nil(fields.ObjetInterface)) {
+    if (!designates(fields.ObjetCorba) || !designates(fields.ObjetInterface)) {
         release_reference(fields.ObjetInterface);
         fields.ObjetInterface = Interface::_nil();
     }
@@ -70,7 +76,7 @@ void unregister_servant(CORBA::Object_ptr interface_reference);
 
 template <class Interface>
 void unregister_and_release(ServantFields<Interface>& fields) noexcept {
-    if (!CORBA::is_nil(fields.ObjetInterface)) unregister_servant(fields.ObjetInterface);
+    if (designates(fields.ObjetInterface)) unregister_servant(fields.ObjetInterface);
     release_reference(fields.ObjetInterface);
     release_reference(fields.ObjetCorba);
     fields.ObjetInterface = Interface::_nil();
@@ -114,8 +120,8 @@ CORBA::Object_ptr create_servant(KovVmValeur* objet) {
                 bound_reference = this_reference(*servant);
                 result = this_reference(*servant);
             }
-            if (servant == nullptr || CORBA::is_nil(servant->ObjetInterface()) ||
-                CORBA::is_nil(bound_reference) || CORBA::is_nil(result)) {
+            if (servant == nullptr || !designates(servant->ObjetInterface()) ||
+                !designates(bound_reference) || !designates(result)) {
                 detail::close_frame(t, ctx);
                 detail::report(t, ctx, 3);
                 if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
