@@ -67,4 +67,21 @@ extern typkovbizscpro* KovBizSCIntDonPro;
 // The module's interface table once published (or filled without a kernel).
 extern IntTrtKovBizSC_1_1_0* KovBizSCIntTrtKovBizSC;
 
+namespace kov {
+
+// The binding globals are read by any ORB thread while start, stop or the ORB
+// exit hook may write them: every read and write is one atomic access (a plain
+// load or store on x86). A call reads each binding it uses once, at its entry,
+// and keeps it in a local for the rest of the call.
+template <class T>
+inline T* load_binding(T* const& global) {
+    return __atomic_load_n(&global, __ATOMIC_ACQUIRE);
+}
+template <class T>
+inline void store_binding(T*& global, T* value) {
+    __atomic_store_n(&global, value, __ATOMIC_RELEASE);
+}
+
+}  // namespace kov
+
 #endif

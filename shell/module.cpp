@@ -82,10 +82,11 @@ bool fetch_machine_interface(MachineInterface which, void* table) {
 bool bind_runtime() {
     if (!KovBizSCIntTrtKovVtm) return false;
     for (const TableBinding& binding : kTableBindings) {
-        *binding.global = call<vtm::LireInterfaceModule>(KovBizSCIntTrtKovVtm, binding.name,
-                                                          binding.kind, 1u, 1u, 0u);
-        if (!*binding.global) return false;
-        if (!fetch_machine_interface(binding.then_fetch, *binding.global)) return false;
+        void* const table = call<vtm::LireInterfaceModule>(KovBizSCIntTrtKovVtm, binding.name,
+                                                            binding.kind, 1u, 1u, 0u);
+        store_binding(*binding.global, table);
+        if (!table) return false;
+        if (!fetch_machine_interface(binding.then_fetch, table)) return false;
     }
     KovBizSCNumeroModuleKovBiz =
         low16(call<vtm::LireNumeroModule>(KovBizSCIntTrtKovVtm, "KovBiz", 2u));
@@ -155,7 +156,7 @@ uint16_t KovBizSCLierDonnees(const char* module_name, void* block) {
         order = low16(KovBizSCMachineInterfaceKovVtm->KovVtmComparerChaines(module_name,
                                                                               binding.name));
         if (order == 0) {
-            *binding.global = block;
+            store_binding(*binding.global, block);
             return 0;
         }
     }

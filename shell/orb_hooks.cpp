@@ -52,8 +52,9 @@ extern "C" void mico_module_exit() {
     if (KovBizSCLireNbObjetsCrees() < recorded_count) return;
     if (kov::low16(static_cast<uint32_t>(KovBizSCArreterProgramme())) == 0) return;
     recorded_count = 0;
-    KovBizSCIntTrtKovKrnSC = nullptr;
-    KovBizSCIntDonKovKrnSC = nullptr;
-    KovBizSCIntTrtKovCrb = nullptr;
-    KovBizSCIntDonKovCrb = nullptr;
+    // A servant call in flight keeps the copies it took at its entry.
+    kov::store_binding(KovBizSCIntTrtKovKrnSC, static_cast<void*>(nullptr));
+    kov::store_binding(KovBizSCIntDonKovKrnSC, static_cast<void*>(nullptr));
+    kov::store_binding(KovBizSCIntTrtKovCrb, static_cast<void*>(nullptr));
+    kov::store_binding(KovBizSCIntDonKovCrb, static_cast<void*>(nullptr));
 }

@@ -87,21 +87,27 @@ typkovvtmsegmentsdonnees* KovBizSCDemarrer1(typkovvtmsegmentsdonnees* unit) {
 }
 
 // Unit 99 binds the marshallers and makes the module servant, which come with
-// the servants.
+// the servants. What the module's registration needs is checked before the
+// servant is made, so that a start that cannot register leaves none behind.
 uint16_t KovBizSCInitialiser99() {
     if (shell::start_word() != 1) return 1;
+    void* const server_module = load_binding(KovBizSCIntTrtKovKrnSC);
+    typkovbizscpro* const pro = load_binding(KovBizSCIntDonPro);
+    void* const business_data = load_binding(KovBizSCIntDonKovBiz);
+    if (!server_module || !pro || !business_data) return 0;
     fetch_marshallers();
-    // The servant activates itself with the ORB; no ORB exception leaves here.
-    try {
-        KovBizSCModule = new (std::nothrow) CKovBiz();
-    } catch (...) {
-        KovBizSCModule = nullptr;
+    // The servant activates itself with the ORB and throws nothing.
+    CKovBiz* const servant = new (std::nothrow) CKovBiz();
+    if (!servant) return 0;
+    if (CORBA::is_nil(servant->ObjetCorba())) {
+        // Not activated, so not known to the bridge: the module drops its
+        // only hold on it, which destroys it.
+        servant->_remove_ref();
+        return 0;
     }
-    if (!KovBizSCModule) return 0;
-    if (!KovBizSCIntTrtKovKrnSC || !KovBizSCIntDonPro || !KovBizSCIntDonKovBiz) return 0;
-    void* cellule_module = static_cast<char*>(KovBizSCIntDonKovBiz) + biz::CelluleModule;
-    return low16(call<krnsc::EnregistrerModule>(KovBizSCIntTrtKovKrnSC,
-                                                &KovBizSCIntDonPro->KovBizSCTypeModule,
+    KovBizSCModule = servant;
+    void* cellule_module = static_cast<char*>(business_data) + biz::CelluleModule;
+    return low16(call<krnsc::EnregistrerModule>(server_module, &pro->KovBizSCTypeModule,
                                                 cellule_module)) != 0
                ? 1
                : 0;
@@ -143,11 +149,13 @@ extern "C" uint32_t KovBizSCReferencerClasses() {
 extern "C" void KovBizSCDereferencerClasses() { KovBizSCDereferencerClasses99(); }
 
 extern "C" int32_t KovBizSCLireNbObjetsCrees() {
-    return KovBizSCIntDonKovCrb ? field<crb::NbObjetsCrees>(KovBizSCIntDonKovCrb) : 0;
+    void* const bridge_data = load_binding(KovBizSCIntDonKovCrb);
+    return bridge_data ? field<crb::NbObjetsCrees>(bridge_data) : 0;
 }
 
 extern "C" int32_t KovBizSCArreterProgramme() {
-    if (!KovBizSCIntDonKovCrb) return 1;
-    if (!KovBizSCIntTrtKovKrnSC) return 0;
-    return signed16(call<krnsc::ArreterProgramme>(KovBizSCIntTrtKovKrnSC));
+    if (!load_binding(KovBizSCIntDonKovCrb)) return 1;
+    void* const server_module = load_binding(KovBizSCIntTrtKovKrnSC);
+    if (!server_module) return 0;
+    return signed16(call<krnsc::ArreterProgramme>(server_module));
 }

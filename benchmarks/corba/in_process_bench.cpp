@@ -56,13 +56,13 @@ bool start_module() {
 // servant leaves its adapter and goes.
 void release_module_servant(CKovBiz* servant) {
     if (servant == nullptr) return;
+    // The servant's own reference, not duplicated: its destructor releases it.
     CORBA::Object_ptr reference = servant->ObjetCorba();
     try {
         PortableServer::ObjectId_var id = standin::root_adapter()->reference_to_id(reference);
         standin::root_adapter()->deactivate_object(id.in());
     } catch (const CORBA::Exception&) {
     }
-    CORBA::release(reference);
     servant->ObjetServant()->_remove_ref();
 }
 

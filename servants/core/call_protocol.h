@@ -66,6 +66,35 @@ struct FieldAccess {
     uint32_t offset;
 };
 
+// The runtime's tables and blocks as one call found them at its entry: each
+// binding is read once, and the whole call runs on these copies, so a binding
+// cleared meanwhile (the ORB's exit hook) cannot reach a call in flight.
+struct Tables {
+    void* oms;       // object manager
+    void* krn;       // kernel
+    void* crb;       // CORBA bridge
+    void* crb_data;  // its data block (the trace flag)
+    void* biz;       // business module
+    // Where an object result's type handle comes from: the kernel CORBA server
+    // module's table for a kernel type, the module's own interface table for
+    // a class of the module (null before publication); read only for such a
+    // result.
+    void* result_types;
+};
+// The bindings every call uses, and the one its result's type handle needs.
+inline Tables tables(ResultType::Source result = ResultType::None) {
+    void* const oms = load_binding(KovBizSCIntTrtKovOms);
+    void* const krn = load_binding(KovBizSCIntTrtKovKrn);
+    void* const crb = load_binding(KovBizSCIntTrtKovCrb);
+    void* const crb_data = load_binding(KovBizSCIntDonKovCrb);
+    void* const biz = load_binding(KovBizSCIntTrtKovBiz);
+    void* const result_types =
+        result == ResultType::Kernel   ? load_binding(KovBizSCIntTrtKovKrnSC)
+        : result == ResultType::Module ? static_cast<void*>(load_binding(KovBizSCIntTrtKovBizSC))
+                                       : nullptr;
+    return {oms, krn, crb, crb_data, biz, result_types};
+}
+
 // A reference as the runtime receives it: a CORBA::Object_ptr word, never null.
 inline KovObjetReference reference_word(CORBA::Object_ptr reference) {
     return reference ? reference : CORBA::Object::_nil();
@@ -87,12 +116,13 @@ struct Enumeration {
     static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
         return low8(reinterpret_cast<biz::LireAttributMot>(slot)(ctx, self));
     }
-    static Value read_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset) {
-        return low8(call<krn::LireOctet>(KovBizSCIntTrtKovKrn, ctx, self, offset));
+    static Value read_field(const Tables& t, KovOmsContexte ctx, KovVmValeur* self,
+                            uint32_t offset) {
+        return low8(call<krn::LireOctet>(t.krn, ctx, self, offset));
     }
-    static void write_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset, Value v) {
-        call<krn::EcrireOctet>(KovBizSCIntTrtKovKrn, ctx, self, offset,
-                               static_cast<KovMot>(to_runtime(v)));
+    static void write_field(const Tables& t, KovOmsContexte ctx, KovVmValeur* self,
+                            uint32_t offset, Value v) {
+        call<krn::EcrireOctet>(t.krn, ctx, self, offset, static_cast<KovMot>(to_runtime(v)));
     }
 };
 
@@ -135,11 +165,13 @@ struct Double {
     static Value read_slot(void* slot, KovOmsContexte ctx, KovVmValeur* self) {
         return reinterpret_cast<biz::LireAttributReel>(slot)(ctx, self);
     }
-    static Value read_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset) {
-        return call<krn::LireReel>(KovBizSCIntTrtKovKrn, ctx, self, offset);
+    static Value read_field(const Tables& t, KovOmsContexte ctx, KovVmValeur* self,
+                            uint32_t offset) {
+        return call<krn::LireReel>(t.krn, ctx, self, offset);
     }
-    static void write_field(KovOmsContexte ctx, KovVmValeur* self, uint32_t offset, Value v) {
-        call<krn::EcrireReel>(KovBizSCIntTrtKovKrn, ctx, self, offset, v, 0u);
+    static void write_field(const Tables& t, KovOmsContexte ctx, KovVmValeur* self,
+                            uint32_t offset, Value v) {
+        call<krn::EcrireReel>(t.krn, ctx, self, offset, v, 0u);
     }
 };
 
@@ -168,47 +200,71 @@ struct Object {
     }
 };
 
+// A call's result before it is known: zero, which for a reference stands for
+// "none yet" and becomes nil only when the call returns (taking nil costs the
+// ORB a call, which a call that succeeds need not pay).
+template <class Kind>
+inline typename Kind::Value no_result() {
+    return typename Kind::Value{};
+}
+template <class Kind>
+inline typename Kind::Value result_or_failure(typename Kind::Value value) {
+    if constexpr (Kind::is_object) return value ? value : Kind::failure();
+    return value;
+}
+
 // ---------------------------------------------------------------- steps
 
 namespace detail {
 
 // The runtime tables the protocol needs; without them a call does nothing.
-inline bool frame_bindings_bound() {
-    return KovBizSCIntTrtKovOms && KovBizSCIntTrtKovKrn && KovBizSCIntTrtKovCrb &&
-           KovBizSCIntDonKovCrb;
+inline bool frame_bindings_bound(const Tables& t) {
+    return t.oms && t.krn && t.crb && t.crb_data;
 }
-inline void* class_table(uint32_t offset) {
-    return KovBizSCIntTrtKovBiz ? table_word(KovBizSCIntTrtKovBiz, offset) : nullptr;
+inline void* class_table(const Tables& t, uint32_t offset) {
+    return t.biz ? table_word(t.biz, offset) : nullptr;
 }
-inline bool bound(const Access& access) {
-    if (!frame_bindings_bound() || !class_table(access.class_table)) return false;
-    if (access.result.source == ResultType::Kernel && !KovBizSCIntTrtKovKrnSC) return false;
-    return !access.variant.case_name || class_table(access.variant.group_table);
+// The entry of an accessor: its bindings read into `t`, each once, stopping at
+// the first one unbound (false: the call does nothing more).
+inline bool enter(Tables& t, const Access& access, ResultType::Source result) {
+    if (!(t.oms = load_binding(KovBizSCIntTrtKovOms))) return false;
+    if (!(t.krn = load_binding(KovBizSCIntTrtKovKrn))) return false;
+    if (!(t.crb = load_binding(KovBizSCIntTrtKovCrb))) return false;
+    if (!(t.crb_data = load_binding(KovBizSCIntDonKovCrb))) return false;
+    if (!(t.biz = load_binding(KovBizSCIntTrtKovBiz))) return false;
+    t.result_types = nullptr;
+    if (result == ResultType::Kernel) {
+        if (!(t.result_types = load_binding(KovBizSCIntTrtKovKrnSC))) return false;
+    } else if (result == ResultType::Module) {
+        t.result_types = load_binding(KovBizSCIntTrtKovBizSC);
+    }
+    if (!class_table(t, access.class_table)) return false;
+    return !access.variant.case_name || class_table(t, access.variant.group_table);
 }
 
-inline KovOmsContexte task_context() {
-    KovOmsContexte ctx = call<oms::ContexteCourant>(KovBizSCIntTrtKovOms);
-    return ctx ? ctx : call<oms::CreerContexte>(KovBizSCIntTrtKovOms);
+inline KovOmsContexte task_context(const Tables& t) {
+    KovOmsContexte ctx = call<oms::ContexteCourant>(t.oms);
+    return ctx ? ctx : call<oms::CreerContexte>(t.oms);
 }
 
 // The trace flag is read afresh before each entry and each exit.
-inline bool tracing() { return field<crb::TraceActive>(KovBizSCIntDonKovCrb) != 0; }
-inline void trace_entry(KovOmsContexte ctx, const char16_t* text, const void* traced) {
-    if (tracing())
-        call<crb::TracerDebut>(KovBizSCIntTrtKovCrb, ctx, text, traced, 0u, 0u, 0u, 0u, 0u);
+inline bool tracing(const Tables& t) { return field<crb::TraceActive>(t.crb_data) != 0; }
+inline void trace_entry(const Tables& t, KovOmsContexte ctx, const char16_t* text,
+                        const void* traced) {
+    if (tracing(t)) call<crb::TracerDebut>(t.crb, ctx, text, traced, 0u, 0u, 0u, 0u, 0u);
 }
-inline void trace_exit(KovOmsContexte ctx, KovMot status) {
-    if (tracing()) call<crb::TracerFin>(KovBizSCIntTrtKovCrb, ctx, status);
+inline void trace_exit(const Tables& t, KovOmsContexte ctx, KovMot status) {
+    if (tracing(t)) call<crb::TracerFin>(t.crb, ctx, status);
 }
 
-inline KovKrnCadreErreur open_frame(KovOmsContexte ctx) {
-    return call<krn::EmpilerCadreErreur>(KovBizSCIntTrtKovKrn, ctx);
+inline KovKrnCadreErreur open_frame(const Tables& t, KovOmsContexte ctx) {
+    return call<krn::EmpilerCadreErreur>(t.krn, ctx);
 }
-inline void close_frame(KovOmsContexte ctx) {
-    call<krn::DepilerCadreErreur>(KovBizSCIntTrtKovKrn, ctx);
+inline void close_frame(const Tables& t, KovOmsContexte ctx) {
+    call<krn::DepilerCadreErreur>(t.krn, ctx);
 }
-inline void report(KovOmsContexte ctx, KovMot code) {
-    call<crb::SignalerErreur>(KovBizSCIntTrtKovCrb, ctx, code);
+inline void report(const Tables& t, KovOmsContexte ctx, KovMot code) {
+    call<crb::SignalerErreur>(t.crb, ctx, code);
 }
 // Runs `body` inside an error frame of the task context. The runtime leaves a
 // frame by a long jump back to it: then code 13 is reported, `unwound` undoes
@@ -216,9 +272,10 @@ inline void report(KovOmsContexte ctx, KovMot code) {
 // itself, where its steps require. The jump lands here, in a frame of its own
 // that outlives the body, so the caller's state stays sound.
 template <class Body, class Unwound>
-KOV_PROTOCOL_INTERNAL bool in_frame(KovOmsContexte ctx, Body&& body, Unwound&& unwound) {
-    if (_setjmp(open_frame(ctx)) != 0) {
-        report(ctx, 13);
+KOV_PROTOCOL_INTERNAL bool in_frame(const Tables& t, KovOmsContexte ctx, Body&& body,
+                                    Unwound&& unwound) {
+    if (_setjmp(open_frame(t, ctx)) != 0) {
+        report(t, ctx, 13);
         unwound();
         return false;
     }
@@ -226,50 +283,51 @@ KOV_PROTOCOL_INTERNAL bool in_frame(KovOmsContexte ctx, Body&& body, Unwound&& u
     return true;
 }
 template <class Body>
-KOV_PROTOCOL_INTERNAL bool in_frame(KovOmsContexte ctx, Body&& body) {
-    return in_frame(ctx, static_cast<Body&&>(body), [] {});
+KOV_PROTOCOL_INTERNAL bool in_frame(const Tables& t, KovOmsContexte ctx, Body&& body) {
+    return in_frame(t, ctx, static_cast<Body&&>(body), [] {});
 }
 
-inline void to_value(KovVmValeur* value, CORBA::Object_ptr reference) {
-    call<crb::ObjetVersValeur>(KovBizSCIntTrtKovCrb, value, reference_word(reference));
+inline void to_value(const Tables& t, KovVmValeur* value, CORBA::Object_ptr reference) {
+    call<crb::ObjetVersValeur>(t.crb, value, reference_word(reference));
 }
-inline KovMot to_reference(KovOmsContexte ctx, KovObjetReference* out, KovVmValeur* value,
-                           KovTypeHandle type) {
-    return call<crb::ValeurVersObjet>(KovBizSCIntTrtKovCrb, ctx, out, value, type);
+inline KovMot to_reference(const Tables& t, KovOmsContexte ctx, KovObjetReference* out,
+                           KovVmValeur* value, KovTypeHandle type) {
+    return call<crb::ValeurVersObjet>(t.crb, ctx, out, value, type);
 }
 
 // The type handle of an object result (a runtime call for a kernel type).
-KovTypeHandle type_handle(ResultType result);
+KovTypeHandle type_handle(const Tables& t, ResultType result);
 
 // The variant case check: the discriminant byte at offset 33, mapped by the
 // selector of the class that declares the group, checked by the kernel, which
 // leaves through the frame on a mismatch.
 constexpr KovMot kDiscriminantOffset = 33;
-inline void check_case(KovOmsContexte ctx, KovVmValeur* self, const VariantCase& variant) {
+inline void check_case(const Tables& t, KovOmsContexte ctx, KovVmValeur* self,
+                       const VariantCase& variant) {
     const KovMot discriminant =
-        low8(call<krn::LireOctet>(KovBizSCIntTrtKovKrn, ctx, self, kDiscriminantOffset));
+        low8(call<krn::LireOctet>(t.krn, ctx, self, kDiscriminantOffset));
     auto selector = reinterpret_cast<biz::SelecteurVariante>(
-        table_word(class_table(variant.group_table), variant.selector));
+        table_word(class_table(t, variant.group_table), variant.selector));
     const KovMot current = low16(selector(discriminant));
-    call<krn::VerifierVariante>(KovBizSCIntTrtKovKrn, ctx, current,
-                                static_cast<KovMot>(variant.expected_case), variant.case_name);
+    call<krn::VerifierVariante>(t.krn, ctx, current, static_cast<KovMot>(variant.expected_case),
+                                variant.case_name);
 }
 
 // The end of every call with an object result, inside its frame: the result
 // value converted with the type's handle; on success the frame closed, then
 // trace exit 0; on refusal trace exit 1, the frame closed, then code 1.
 template <class Kind>
-KOV_PROTOCOL_INTERNAL
-typename Kind::Value object_result(KovOmsContexte ctx, KovVmValeur* result, ResultType type) {
+KOV_PROTOCOL_INTERNAL typename Kind::Value object_result(const Tables& t, KovOmsContexte ctx,
+                                                         KovVmValeur* result, ResultType type) {
     KovObjetReference reference = nullptr;
-    if (low16(to_reference(ctx, &reference, result, type_handle(type))) == 0) {
-        trace_exit(ctx, 1);
-        close_frame(ctx);
-        report(ctx, 1);
+    if (low16(to_reference(t, ctx, &reference, result, type_handle(t, type))) == 0) {
+        trace_exit(t, ctx, 1);
+        close_frame(t, ctx);
+        report(t, ctx, 1);
         return Kind::failure();
     }
-    close_frame(ctx);
-    trace_exit(ctx, 0);
+    close_frame(t, ctx);
+    trace_exit(t, ctx, 0);
     return Kind::from_runtime(reference);
 }
 
@@ -281,51 +339,54 @@ typename Kind::Value object_result(KovOmsContexte ctx, KovVmValeur* result, Resu
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value read(CORBA::Object_ptr self, const Access& access) {
-    if (!detail::bound(access)) return Kind::failure();
-    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    const KovOmsContexte ctx = detail::task_context();
-    detail::trace_entry(ctx, access.trace, nullptr);
-    typename Kind::Value value = Kind::failure();
-    detail::in_frame(ctx, [&] {
+    Tables t;
+    if (!detail::enter(t, access, Kind::is_object ? access.result.source : ResultType::None))
+        return Kind::failure();
+    void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
+    const KovOmsContexte ctx = detail::task_context(t);
+    detail::trace_entry(t, ctx, access.trace, nullptr);
+    typename Kind::Value value = no_result<Kind>();
+    detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
-        detail::to_value(&self_value, self);
-        if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+        detail::to_value(t, &self_value, self);
+        if (access.variant.case_name) detail::check_case(t, ctx, &self_value, access.variant);
         if constexpr (Kind::is_object) {
             KovVmValeur result{};
             reinterpret_cast<biz::LireAttributObjet>(slot)(ctx, &result, &self_value);
-            value = detail::object_result<Kind>(ctx, &result, access.result);
+            value = detail::object_result<Kind>(t, ctx, &result, access.result);
         } else {
             value = Kind::read_slot(slot, ctx, &self_value);
-            detail::close_frame(ctx);
-            detail::trace_exit(ctx, 0);
+            detail::close_frame(t, ctx);
+            detail::trace_exit(t, ctx, 0);
         }
     });
-    return value;
+    return result_or_failure<Kind>(value);
 }
 
 // Setter: a variant's case is checked before the argument is converted.
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value value) {
-    if (!detail::bound(access)) return;
-    void* const slot = table_word(detail::class_table(access.class_table), access.slot);
-    const KovOmsContexte ctx = detail::task_context();
+    Tables t;
+    if (!detail::enter(t, access, ResultType::None)) return;
+    void* const slot = table_word(detail::class_table(t, access.class_table), access.slot);
+    const KovOmsContexte ctx = detail::task_context(t);
     const typename Kind::Traced traced = Kind::traced(value);
-    detail::trace_entry(ctx, access.trace, &traced);
-    detail::in_frame(ctx, [&] {
+    detail::trace_entry(t, ctx, access.trace, &traced);
+    detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
-        detail::to_value(&self_value, self);
-        if (access.variant.case_name) detail::check_case(ctx, &self_value, access.variant);
+        detail::to_value(t, &self_value, self);
+        if (access.variant.case_name) detail::check_case(t, ctx, &self_value, access.variant);
         if constexpr (Kind::is_object) {
             KovVmValeur argument{};
-            detail::to_value(&argument, value);
+            detail::to_value(t, &argument, value);
             reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
         } else {
             auto argument = Kind::to_runtime(value);
             reinterpret_cast<biz::EcrireAttribut>(slot)(ctx, &self_value, &argument);
         }
-        detail::close_frame(ctx);
-        detail::trace_exit(ctx, 0);
+        detail::close_frame(t, ctx);
+        detail::trace_exit(t, ctx, 0);
     });
 }
 
@@ -333,16 +394,17 @@ void write(CORBA::Object_ptr self, const Access& access, typename Kind::Value va
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& access) {
-    if (!detail::frame_bindings_bound()) return Kind::failure();
-    const KovOmsContexte ctx = detail::task_context();
-    detail::trace_entry(ctx, access.trace, nullptr);
+    const Tables t = tables();
+    if (!detail::frame_bindings_bound(t)) return Kind::failure();
+    const KovOmsContexte ctx = detail::task_context(t);
+    detail::trace_entry(t, ctx, access.trace, nullptr);
     typename Kind::Value value = Kind::failure();
-    detail::in_frame(ctx, [&] {
+    detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
-        detail::to_value(&self_value, self);
-        value = Kind::read_field(ctx, &self_value, access.offset);
-        detail::close_frame(ctx);
-        detail::trace_exit(ctx, 0);
+        detail::to_value(t, &self_value, self);
+        value = Kind::read_field(t, ctx, &self_value, access.offset);
+        detail::close_frame(t, ctx);
+        detail::trace_exit(t, ctx, 0);
     });
     return value;
 }
@@ -350,16 +412,17 @@ typename Kind::Value read_field(CORBA::Object_ptr self, const FieldAccess& acces
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kind::Value value) {
-    if (!detail::frame_bindings_bound()) return;
-    const KovOmsContexte ctx = detail::task_context();
+    const Tables t = tables();
+    if (!detail::frame_bindings_bound(t)) return;
+    const KovOmsContexte ctx = detail::task_context(t);
     const typename Kind::Traced traced = Kind::traced(value);
-    detail::trace_entry(ctx, access.trace, &traced);
-    detail::in_frame(ctx, [&] {
+    detail::trace_entry(t, ctx, access.trace, &traced);
+    detail::in_frame(t, ctx, [&] {
         KovVmValeur self_value{};
-        detail::to_value(&self_value, self);
-        Kind::write_field(ctx, &self_value, access.offset, value);
-        detail::close_frame(ctx);
-        detail::trace_exit(ctx, 0);
+        detail::to_value(t, &self_value, self);
+        Kind::write_field(t, ctx, &self_value, access.offset, value);
+        detail::close_frame(t, ctx);
+        detail::trace_exit(t, ctx, 0);
     });
 }
 
@@ -369,17 +432,18 @@ void write_field(CORBA::Object_ptr self, const FieldAccess& access, typename Kin
 template <class Kind>
 KOV_PROTOCOL_INTERNAL
 typename Kind::Value create(const Access& access) {
-    if (!detail::bound(access)) return Kind::failure();
-    void* const creation = table_word(detail::class_table(access.class_table), access.slot);
-    const KovOmsContexte ctx = detail::task_context();
-    detail::trace_entry(ctx, access.trace, nullptr);
-    typename Kind::Value made = Kind::failure();
-    detail::in_frame(ctx, [&] {
+    Tables t;
+    if (!detail::enter(t, access, access.result.source)) return Kind::failure();
+    void* const creation = table_word(detail::class_table(t, access.class_table), access.slot);
+    const KovOmsContexte ctx = detail::task_context(t);
+    detail::trace_entry(t, ctx, access.trace, nullptr);
+    typename Kind::Value made = no_result<Kind>();
+    detail::in_frame(t, ctx, [&] {
         KovVmValeur value{};
         reinterpret_cast<biz::ClasseCreer::Function>(creation)(ctx, &value);
-        made = detail::object_result<Kind>(ctx, &value, access.result);
+        made = detail::object_result<Kind>(t, ctx, &value, access.result);
     });
-    return made;
+    return result_or_failure<Kind>(made);
 }
 
 // Afectar: assignment through the servant's own class table (+12), then the

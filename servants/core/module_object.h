@@ -22,22 +22,31 @@ struct ModuleFields {
 };
 
 // The runtime tables the module servant's operations need.
-inline bool module_bindings_bound() {
-    return KovBizSCIntTrtKovCrb && KovBizSCIntDonKovCrb && KovBizSCIntTrtKovOms;
+inline bool module_bindings_bound(const protocol::Tables& t) {
+    return t.crb && t.crb_data && t.oms;
 }
 
-// The constructor: the bridge is told of the servant, then _this() activates
-// it with the ORB (nil stays nil). An ORB exception leaves to unit 99, which
-// then has no module servant.
+// The constructor: _this() activates the servant with the ORB; only a servant
+// that got its reference is made known to the bridge, so that the bridge never
+// keeps the address of a servant that its maker had to destroy again. With no
+// reference (no ORB in the process, or its adapter going down) the servant
+// stays unknown to the bridge and unit 99 destroys it.
 template <class Servant>
-void construct_module(Servant& servant, ModuleFields& fields) {
+void construct_module(Servant& servant, ModuleFields& fields) noexcept {
     fields.ObjetServant = &servant;
     fields.ObjetKov = reinterpret_cast<std::uintptr_t>(&servant);
-    if (module_bindings_bound())
-        call<crb::ModuleCree>(KovBizSCIntTrtKovCrb, protocol::detail::task_context(),
+    fields.ObjetCorba = this_reference(servant);
+    if (!designates(fields.ObjetCorba)) return;
+    const protocol::Tables t = protocol::tables();
+    if (module_bindings_bound(t))
+        call<crb::ModuleCree>(t.crb, protocol::detail::task_context(t),
                               static_cast<void*>(&servant));
-    CORBA::Object_ptr reference = servant._this();
-    if (reference && !CORBA::is_nil(reference)) fields.ObjetCorba = reference;
+}
+
+// The destructor: the servant's reference goes with it.
+inline void release_module_reference(ModuleFields& fields) noexcept {
+    release_reference(fields.ObjetCorba);
+    fields.ObjetCorba = CORBA::Object::_nil();
 }
 
 // Class attribute N: a new reference to the class's registration word (nil

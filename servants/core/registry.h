@@ -23,7 +23,8 @@ struct ClassEntry {
 // The registration the kernel's CORBA server module wrote for class N (an
 // IKovKrnTipo reference), or 0 while the registration block is not bound.
 inline KovTypeHandle registered_type(int type_number) {
-    return KovBizSCIntDonPro ? KovBizSCIntDonPro->KovBizSCTypeClasse[type_number - 1] : nullptr;
+    typkovbizscpro* const pro = load_binding(KovBizSCIntDonPro);
+    return pro ? pro->KovBizSCTypeClasse[type_number - 1] : nullptr;
 }
 
 }  // namespace kov::registry

@@ -5,11 +5,12 @@ namespace kov::servants {
 using protocol::reference_word;
 
 void unregister_servant(CORBA::Object_ptr interface_reference) {
-    if (!factory_bindings_bound()) return;
-    const KovOmsContexte ctx = protocol::detail::task_context();
-    protocol::detail::in_frame(ctx, [&] {
-        call<crb::ServantDetruit>(KovBizSCIntTrtKovCrb, ctx, reference_word(interface_reference));
-        protocol::detail::close_frame(ctx);
+    const protocol::Tables t = protocol::tables();
+    if (!factory_bindings_bound(t)) return;
+    const KovOmsContexte ctx = protocol::detail::task_context(t);
+    protocol::detail::in_frame(t, ctx, [&] {
+        call<crb::ServantDetruit>(t.crb, ctx, reference_word(interface_reference));
+        protocol::detail::close_frame(t, ctx);
     });
 }
 
@@ -44,7 +45,8 @@ typename Interface::_ptr_type typed(KovObjetReference word) {
     return protocol::Object<Interface>::from_runtime(word);
 }
 
-inline void* server_module() { return KovBizSCIntTrtKovKrnSC; }
+// The kernel's server module, read once per forwarded call.
+inline void* server_module() { return load_binding(KovBizSCIntTrtKovKrnSC); }
 
 // A boolean or an enumeration goes as its low byte widened to a word.
 inline KovMot byte_word(unsigned value) { return static_cast<KovMot>(value & 0xFFu); }
@@ -52,59 +54,69 @@ inline KovMot byte_word(unsigned value) { return static_cast<KovMot>(value & 0xF
 }  // namespace
 
 IKovKrnTipo_ptr EsCasoDe(CORBA::Object_ptr self) {
-    if (!server_module()) return IKovKrnTipo::_nil();
-    return typed<IKovKrnTipo>(call<krnsc::EsCasoDe>(server_module(), reference_word(self)));
+    void* const module = server_module();
+    if (!module) return IKovKrnTipo::_nil();
+    return typed<IKovKrnTipo>(call<krnsc::EsCasoDe>(module, reference_word(self)));
 }
 
 CORBA::Boolean Iguales(CORBA::Object_ptr self, IKovKrnObjeto_ptr objeto) {
-    if (!server_module()) return false;
-    return low8(call<krnsc::Iguales>(server_module(), reference_word(self),
+    void* const module = server_module();
+    if (!module) return false;
+    return low8(call<krnsc::Iguales>(module, reference_word(self),
                                      reference_word(objeto))) != 0;
 }
 
 void Convertir(CORBA::Object_ptr self, IKovKrnObjeto_ptr objeto) {
-    if (!server_module()) return;
-    call<krnsc::Convertir>(server_module(), reference_word(self), reference_word(objeto));
+    void* const module = server_module();
+    if (!module) return;
+    call<krnsc::Convertir>(module, reference_word(self), reference_word(objeto));
 }
 
 CORBA::Long CreadoPorElServidor(CORBA::Object_ptr self) {
-    if (!server_module()) return 0;
-    return call<krnsc::CreadoPorElServidor>(server_module(), reference_word(self));
+    void* const module = server_module();
+    if (!module) return 0;
+    return call<krnsc::CreadoPorElServidor>(module, reference_word(self));
 }
 
 CORBA::Long CreadoPorElProceso(CORBA::Object_ptr self) {
-    if (!server_module()) return 0;
-    return call<krnsc::CreadoPorElProceso>(server_module(), reference_word(self));
+    void* const module = server_module();
+    if (!module) return 0;
+    return call<krnsc::CreadoPorElProceso>(module, reference_word(self));
 }
 
 IKovKrnDeposito_ptr CreoEnElDeposito(CORBA::Object_ptr self) {
-    if (!server_module()) return IKovKrnDeposito::_nil();
+    void* const module = server_module();
+    if (!module) return IKovKrnDeposito::_nil();
     return typed<IKovKrnDeposito>(
-        call<krnsc::CreoEnElDeposito>(server_module(), reference_word(self)));
+        call<krnsc::CreoEnElDeposito>(module, reference_word(self)));
 }
 
 IKovKrnObjeto_ptr Copiar(CORBA::Object_ptr self, IKovKrnDeposito_ptr deposito,
                          CORBA::UShort modo) {
-    if (!server_module()) return IKovKrnObjeto::_nil();
-    return typed<IKovKrnObjeto>(call<krnsc::Copiar>(server_module(), reference_word(self),
+    void* const module = server_module();
+    if (!module) return IKovKrnObjeto::_nil();
+    return typed<IKovKrnObjeto>(call<krnsc::Copiar>(module, reference_word(self),
                                                     reference_word(deposito), byte_word(modo)));
 }
 
 void Exportar(CORBA::Object_ptr self) {
-    if (!server_module()) return;
-    call<krnsc::Exportar>(server_module(), reference_word(self));
+    void* const module = server_module();
+    if (!module) return;
+    call<krnsc::Exportar>(module, reference_word(self));
 }
 
 IKovKrnObjeto_ptr LeerCaracteristica(CORBA::Object_ptr self, IKovKrnCaracter_ptr nombre) {
-    if (!server_module()) return IKovKrnObjeto::_nil();
+    void* const module = server_module();
+    if (!module) return IKovKrnObjeto::_nil();
     return typed<IKovKrnObjeto>(call<krnsc::LeerCaracteristica>(
-        server_module(), reference_word(self), reference_word(nombre)));
+        module, reference_word(self), reference_word(nombre)));
 }
 
 void EscribirCaracteristica(CORBA::Object_ptr self, IKovKrnCaracter_ptr nombre,
                             IKovKrnObjeto_ptr valor) {
-    if (!server_module()) return;
-    call<krnsc::EscribirCaracteristica>(server_module(), reference_word(self),
+    void* const module = server_module();
+    if (!module) return;
+    call<krnsc::EscribirCaracteristica>(module, reference_word(self),
                                         reference_word(nombre), reference_word(valor));
 }
 
@@ -112,15 +124,17 @@ IKovKrnObjeto_ptr IncrementarDecrementarCaracteristica(CORBA::Object_ptr self,
                                                        IKovKrnCaracter_ptr nombre,
                                                        CORBA::Boolean indicador1,
                                                        CORBA::Boolean indicador2) {
-    if (!server_module()) return IKovKrnObjeto::_nil();
+    void* const module = server_module();
+    if (!module) return IKovKrnObjeto::_nil();
     return typed<IKovKrnObjeto>(call<krnsc::IncrementarDecrementarCaracteristica>(
-        server_module(), reference_word(self), reference_word(nombre),
+        module, reference_word(self), reference_word(nombre),
         byte_word(indicador1 ? 1 : 0), byte_word(indicador2 ? 1 : 0)));
 }
 
 void SuprimirCaracteristica(CORBA::Object_ptr self, IKovKrnCaracter_ptr nombre) {
-    if (!server_module()) return;
-    call<krnsc::SuprimirCaracteristica>(server_module(), reference_word(self),
+    void* const module = server_module();
+    if (!module) return;
+    call<krnsc::SuprimirCaracteristica>(module, reference_word(self),
                                         reference_word(nombre));
 }
 
@@ -134,8 +148,8 @@ IKovKrnCaracter_ptr EnumerarCaracteristicas(CORBA::Object_ptr self, CORBA::Long 
     KovObjetReference nombre_word = nullptr;
     KovObjetReference texto_word = nullptr;
     KovObjetReference result = nullptr;
-    if (server_module())
-        result = call<krnsc::EnumerarCaracteristicas>(server_module(), reference_word(self),
+    if (void* const module = server_module())
+        result = call<krnsc::EnumerarCaracteristicas>(module, reference_word(self),
                                                       posicion, &tipo_word, &indicador_byte,
                                                       &nombre_word, &texto_word);
     tipo = typed<IKovKrnTipo>(tipo_word);

@@ -44,24 +44,39 @@ typename Servant::Interface::_ptr_type this_reference(Servant& servant) noexcept
     }
 }
 
+void release_reference(CORBA::Object_ptr reference) noexcept;
+
+// Whether a reference from this_reference designates an object (it is never
+// a null pointer; nil is the ORB's nil).
+inline bool designates(CORBA::Object_ptr reference) {
+    return reference != nullptr && !reference->_NP_is_nil();
+}
+
 // The constructor's part: the ORB's only. The runtime calls of construction
 // (object cell, registration with the bridge) run in the factory's frame.
+// A servant holds both references or neither: when the ORB gives no second
+// one, the first is dropped, and the factory sees a servant not activated.
 template <class Servant, class Interface>
 void take_references(Servant& servant, ServantFields<Interface>& fields) noexcept {
     fields.ObjetCorba = this_reference(servant);
     fields.ObjetInterface = this_reference(servant);
+    if (!designates(fields.ObjetCorba) || !designates(fields.ObjetInterface)) {
+        release_reference(fields.ObjetInterface);
+        fields.ObjetInterface = Interface::_nil();
+    }
     fields.ObjetServant = &servant;
     fields.ObjetKov = reinterpret_cast<std::uintptr_t>(&servant);
 }
 
 // The destructor's runtime part: unregisters the servant from the bridge under
 // an error frame (code 13 when unwound; destruction goes on either way).
+// A servant without its interface reference was never activated, so never
+// registered: the bridge is not told of its end.
 void unregister_servant(CORBA::Object_ptr interface_reference);
-void release_reference(CORBA::Object_ptr reference) noexcept;
 
 template <class Interface>
 void unregister_and_release(ServantFields<Interface>& fields) noexcept {
-    unregister_servant(fields.ObjetInterface);
+    if (designates(fields.ObjetInterface)) unregister_servant(fields.ObjetInterface);
     release_reference(fields.ObjetInterface);
     release_reference(fields.ObjetCorba);
     fields.ObjetInterface = Interface::_nil();
@@ -74,50 +89,61 @@ void discard_servant(PortableServer::ServantBase* servant, CORBA::Object_ptr own
                      CORBA::Object_ptr bound_reference) noexcept;
 
 // The runtime tables a factory or a destructor needs.
-inline bool factory_bindings_bound() {
-    return KovBizSCIntTrtKovOms && KovBizSCIntTrtKovKrn && KovBizSCIntTrtKovCrb;
-}
+inline bool factory_bindings_bound(const protocol::Tables& t) { return t.oms && t.krn && t.crb; }
 
 // The factory of servant class Servant: given the runtime object that needs a
 // servant, builds it, registers it, hands the object to the object manager,
 // binds the servant's reference to it and returns a new reference, which the
-// caller owns. Code 13 and nil when unwound, code 3 and nil when the servant
-// cannot be allocated. No trace.
+// caller owns. Code 13 and nil when unwound; code 3 and nil when the servant
+// cannot be allocated or the ORB will not activate it (its adapter or the ORB
+// going down): such a servant is destroyed before the runtime hears of it.
+// No trace.
 template <class Servant>
 CORBA::Object_ptr create_servant(KovVmValeur* objet) {
-    using protocol::detail::close_frame;
-    using protocol::detail::report;
-    if (!factory_bindings_bound()) return CORBA::Object::_nil();
-    const KovOmsContexte ctx = protocol::detail::task_context();
+    namespace detail = protocol::detail;
+    using protocol::reference_word;
+    const protocol::Tables t = protocol::tables();
+    if (!factory_bindings_bound(t)) return CORBA::Object::_nil();
+    const KovOmsContexte ctx = detail::task_context(t);
     // Written inside the frame and read after an unwinding: kept in memory.
     Servant* volatile servant = nullptr;
     CORBA::Object_ptr volatile bound_reference = nullptr;
-    CORBA::Object_ptr result = CORBA::Object::_nil();
-    protocol::detail::in_frame(
-        ctx,
+    CORBA::Object_ptr volatile result = nullptr;
+    detail::in_frame(
+        t, ctx,
         [&] {
             servant = new (std::nothrow) Servant();
-            if (servant == nullptr) {
-                close_frame(ctx);
-                report(ctx, 3);
+            // The two fresh references (the one bound, the one returned) are
+            // taken before the runtime hears of the servant, so that a servant
+            // the ORB will not activate is never registered nor bound.
+            if (servant != nullptr) {
+                bound_reference = this_reference(*servant);
+                result = this_reference(*servant);
+            }
+            if (servant == nullptr || !designates(servant->ObjetInterface()) ||
+                !designates(bound_reference) || !designates(result)) {
+                detail::close_frame(t, ctx);
+                detail::report(t, ctx, 3);
+                if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
+                release_reference(result);
+                result = nullptr;
                 return;
             }
-            call<oms::InitialiserCellule>(KovBizSCIntTrtKovOms, servant->AdresseObjetKov());
-            call<crb::ServantCree>(KovBizSCIntTrtKovCrb, ctx,
-                                   protocol::reference_word(servant->ObjetInterface()));
-            call<oms::AdopterObjet>(KovBizSCIntTrtKovOms, ctx, objet);
-            bound_reference = this_reference(*servant);
-            call<crb::LierObjet>(KovBizSCIntTrtKovCrb, protocol::reference_word(bound_reference), objet);
-            close_frame(ctx);
+            call<oms::InitialiserCellule>(t.oms, servant->AdresseObjetKov());
+            call<crb::ServantCree>(t.crb, ctx, reference_word(servant->ObjetInterface()));
+            call<oms::AdopterObjet>(t.oms, ctx, objet);
+            call<crb::LierObjet>(t.crb, reference_word(bound_reference), objet);
+            detail::close_frame(t, ctx);
             release_reference(bound_reference);
-            result = this_reference(*servant);
             // From here the object adapter holds the servant: deactivating it destroys it.
             servant->_remove_ref();
         },
         [&] {
             if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
+            release_reference(result);
+            result = nullptr;
         });
-    return result;
+    return result ? result : CORBA::Object::_nil();
 }
 
 // ---------------------------------------------------------------- forwarded

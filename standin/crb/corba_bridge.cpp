@@ -30,10 +30,12 @@ uint32_t ReferencerClasses(void* global, const char16_t* module, uint32_t refere
 // servant's C++ type, and the ORB's shutdown reclaims the servant.
 void ModuleCree(void* ctx, void* module_servant) {
     runtime().log.record("KovCrbModuleCree", ctx, module_servant);
+    references().module_servants.insert(address_key(module_servant));
 }
 
 void LibererServant(void* global, void* module_servant) {
     runtime().log.record("KovCrbLibererServant", global, module_servant);
+    references().module_servants.erase(address_key(module_servant));
 }
 
 CORBA::Object_ptr as_reference(void* word) { return static_cast<CORBA::Object_ptr>(word); }
@@ -184,7 +186,7 @@ uint32_t ValeurVersObjet(void* ctx, void** out, KovVmValeur* value, void* type) 
             rt.log.note("KovCrbValeurVersObjet refused: no reference for that value and type");
         return 0;
     }
-    *out = reference;
+    *out = references().plain_object_results ? as_plain_object(reference) : reference;
     return verdict;
 }
 

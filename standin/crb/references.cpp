@@ -1,5 +1,7 @@
 #include "standin/crb/references.h"
 
+#include <atomic>
+
 #include "standin/biz/object_store.h"
 
 namespace standin {
@@ -28,6 +30,30 @@ std::string reference_key(CORBA::Object_ptr reference) {
 }
 
 // ---------------------------------------------------------------- keys
+
+std::string address_key(const void* address) {
+    std::ostringstream out;
+    out << address;
+    return out.str();
+}
+
+CORBA::Object_ptr as_plain_object(CORBA::Object_ptr owned) {
+    if (owned == nullptr || CORBA::is_nil(owned)) return owned;
+    // Each reference handed back is a new one of an interface the module does
+    // not know, as a foreign object's would be: the ORB shares no reference
+    // between two of them, so one that is never released stays on the heap.
+    static std::atomic<unsigned> serial{0};
+    const std::string interface_id = "IDL:StandInForeign" + std::to_string(serial++) + ":1.0";
+    try {
+        PortableServer::ObjectId_var id = root_adapter()->reference_to_id(owned);
+        CORBA::Object_ptr plain =
+            root_adapter()->create_reference_with_id(id.in(), interface_id.c_str());
+        CORBA::release(owned);
+        return plain;
+    } catch (const CORBA::Exception&) {
+        return owned;
+    }
+}
 
 void KeySet::insert(const std::string& key) {
     std::lock_guard<std::mutex> guard(mutex_);

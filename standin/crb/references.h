@@ -10,6 +10,7 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -25,6 +26,15 @@ PortableServer::POA_ptr root_adapter();
 // A reference's identity: its object id in the root adapter; "" for nil or a
 // reference the root adapter does not know.
 std::string reference_key(CORBA::Object_ptr reference);
+
+// A module servant's address as a key of a KeySet.
+std::string address_key(const void* address);
+
+// A new reference to the same object as `owned`, which it releases, of an
+// interface the receiver does not know (a repository id of the stand-in's own,
+// new each time), as a runtime hands back a foreign object's reference.
+// `owned` itself when it is nil or not the root adapter's.
+CORBA::Object_ptr as_plain_object(CORBA::Object_ptr owned);
 
 // A set of reference keys that any thread may change.
 class KeySet {
@@ -64,6 +74,14 @@ public:
     bool is_registered(CORBA::Object_ptr reference) const {
         return registered_servants.count(reference_key(reference)) != 0;
     }
+
+    // Module servants the bridge was told of by KovCrbModuleCree and not yet
+    // released by KovCrbLibererServant, by address_key.
+    KeySet module_servants;
+
+    // When set, every object result the bridge (KovCrbValeurVersObjet) or the
+    // kernel's server module hands back is a reference of an unknown interface.
+    std::atomic<bool> plain_object_results{false};
 
 private:
     struct Kept {

@@ -85,7 +85,7 @@ void* result_or_zero(const char* call, CORBA::Object_ptr reference) {
         CORBA::release(reference);
         return nullptr;
     }
-    return reference;
+    return references().plain_object_results ? as_plain_object(reference) : reference;
 }
 
 // A kernel value's text is fixed when it is made: no lock needed to read it.
@@ -115,6 +115,7 @@ void Convertir(void* self, void* objeto) {
 int32_t CreadoPorElServidor(void* self) {
     Runtime& rt = runtime();
     rt.log.record("KovKrnSCCreadoPorElServidor", ref(self));
+    rt.reached("KovKrnSCCreadoPorElServidor");
     return static_cast<int32_t>(rt.script.result("KovKrnSCCreadoPorElServidor", 1001));
 }
 

@@ -4,41 +4,20 @@
 // forgot one of its two references, would leave one ORB object reference per
 // servant); a call that the runtime unwinds leaves no block either (the
 // runtime leaves it with nothing with a destructor alive).
-#include <malloc.h>
-
+#include "heap.h"
 #include "started_module.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator statistics (GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "standin/krnsc/kernel_values.h"
 
 namespace {
 
 using NothingLeftBehind = StartedModule;
+using kov::testing::kBytesPerRoundAllowed;
 
-// Bytes the process holds on its heap now.
-size_t allocated_bytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
-constexpr int kWarmUp = 50;
 constexpr int kRounds = 400;
-// Far less than one object reference, or one call name, per round.
-constexpr long kBytesPerRoundAllowed = 16;
 
-// What `round` left on the heap over kRounds rounds, once kWarmUp rounds
-// brought the ORB's and the stand-in's own tables to their working size.
 template <class Round>
 long heap_growth(Round round) {
-    for (int i = 0; i < kWarmUp; ++i) round();
-    const size_t before = allocated_bytes();
-    for (int i = 0; i < kRounds; ++i) round();
-    return static_cast<long>(allocated_bytes()) - static_cast<long>(before);
+    return kov::testing::heap_growth(round, kRounds);
 }
 
 // Destroys the servant behind one of the process's own references, as the
@@ -73,6 +52,58 @@ TEST_F(NothingLeftBehind, CallsTheRuntimeUnwindsLeaveNoBlock) {
     EXPECT_TRUE(every_read_failed);
     EXPECT_LT(grown, kRounds * kBytesPerRoundAllowed)
         << kRounds << " unwound calls left " << grown << " bytes on the heap";
+}
+
+// Object results that come back as references of another interface (a plain
+// CORBA object, as a runtime hands back a foreign or unknown object): each is
+// narrowed to the interface the call returns and the reference it came as is
+// released, so that a thousand calls leave no reference and no block.
+constexpr int kForeignResultCalls = 1000;
+
+TEST_F(NothingLeftBehind, GetterResultOfAnotherInterfaceIsTheRightObjectAndLeavesNothing) {
+    IKovBizICategoria_var category = new_category();
+    IKovBizICategoria_var parent = new_category();
+    category->Categoria(parent);
+    standin::references().plain_object_results = true;
+    rt.log.recording = false;
+    const size_t bound_before = standin::references().bound_count();
+    bool every_result_right = true;
+    const long grown = kov::testing::heap_growth(
+        [&] {
+            IKovBizICategoria_var read = category->Categoria();
+            every_result_right = every_result_right && !CORBA::is_nil(read) &&
+                                 read->_is_equivalent(parent) &&
+                                 read->_is_a(IKovBizICategoria::_PD_repoId);
+        },
+        kForeignResultCalls);
+    EXPECT_TRUE(every_result_right);
+    EXPECT_EQ(standin::references().bound_count(), bound_before);
+    EXPECT_LT(grown, kForeignResultCalls * kBytesPerRoundAllowed)
+        << kForeignResultCalls << " getters left " << grown << " bytes on the heap";
+}
+
+TEST_F(NothingLeftBehind, ForwardedResultOfAnotherInterfaceIsTheRightObjectAndLeavesNothing) {
+    IKovBizICategoria_var category = new_category();
+    CORBA::Object_var name_object = standin::new_kernel_value(standin::kCaracter, "color");
+    CORBA::Object_var value_object = standin::new_kernel_value(standin::kObjeto, "azul");
+    IKovKrnCaracter_var name = IKovKrnCaracter::_narrow(name_object);
+    IKovKrnObjeto_var value = IKovKrnObjeto::_narrow(value_object);
+    category->EscribirCaracteristica(name, value);
+    standin::references().plain_object_results = true;
+    rt.log.recording = false;
+    const size_t bound_before = standin::references().bound_count();
+    bool every_result_right = true;
+    const long grown = kov::testing::heap_growth(
+        [&] {
+            IKovKrnObjeto_var read = category->LeerCaracteristica(name);
+            every_result_right = every_result_right && !CORBA::is_nil(read) &&
+                                 read->_is_equivalent(value) && text_of(read) == "azul";
+        },
+        kForeignResultCalls);
+    EXPECT_TRUE(every_result_right);
+    EXPECT_EQ(standin::references().bound_count(), bound_before);
+    EXPECT_LT(grown, kForeignResultCalls * kBytesPerRoundAllowed)
+        << kForeignResultCalls << " forwarded calls left " << grown << " bytes on the heap";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "case_names.h"
 #include "failing_allocation.h"
+#include "heap.h"
 #include "oracle/registry.h"
 #include "servant_fixture.h"
 
@@ -112,6 +113,34 @@ TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
                            "KovKrnDepilerCadreErreur(ctx1)",
                            "KovCrbSignalerErreur(ctx1, 3)",
                        }));
+}
+
+// The ORB will not activate the new servant (it was destroyed before the
+// call, its adapters with it): the factory reports a failed creation, code 3,
+// and returns nil; the runtime never hears of the servant, which is gone.
+TEST_F(ServantObject, FactoryWhoseServantCannotBeActivatedReportsCode3AndRegistersNothing) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
+    test_orb()->destroy();
+    rt.log.clear();
+    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(CORBA::is_nil(result));
+    EXPECT_EQ(calls(), (Calls{
+                           "KovOmsContexteCourant()",
+                           "KovKrnEmpilerCadreErreur(ctx1)",
+                           "KovKrnDepilerCadreErreur(ctx1)",
+                           "KovCrbSignalerErreur(ctx1, 3)",
+                       }));
+    EXPECT_TRUE(standin::references().registered_servants.empty());
+
+    // Nor does a servant stay behind: repeated failed creations leave no block.
+    rt.log.recording = false;
+    constexpr int kRounds = 400;
+    const long grown = kov::testing::heap_growth(
+        [&] { CORBA::release(KovBizSCCreerIObjetoNegocio(&object)); }, kRounds);
+    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
+        << kRounds << " failed creations left " << grown << " bytes on the heap";
 }
 
 // ---------------------------------------------------------------- destructor

@@ -3,10 +3,15 @@
 #include <set>
 #include <type_traits>
 
+#include <algorithm>
+
 #include "KovBiz.hh"
 #include "case_names.h"
+#include "heap.h"
 #include "module_fixture.h"
+#include "oracle/registry.h"
 #include "servants/module_servant.h"
+#include "standin/crb/references.h"
 #include "standin/krnsc/kernel_values.h"
 
 namespace {
@@ -168,8 +173,107 @@ TEST_F(ModuleServantTest, EveryCreatableClassIsCreatedWithItsOwnClassTable) {
         rt.log.clear();
         CORBA::Object_var object = c.create();
         EXPECT_FALSE(CORBA::is_nil(object)) << c.table;
-        EXPECT_TRUE(rt.log.contains(c.table)) << rt.log.text();
+        const Calls names = call_names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.table), 1) << rt.log.text();
     }
+}
+
+// Every class attribute and every creation operation, reached through the
+// module object as a client reaches them, against the registry's table.
+class ModuleServantThroughTheOrb : public ModuleServantTest {
+protected:
+    void SetUp() override {
+        ModuleServantTest::SetUp();
+        PortableServer::POAManager_var manager = standin::root_adapter()->the_POAManager();
+        manager->activate();
+        set_tracing(true);
+    }
+    CORBA::Object_ptr module_object() const { return KovBizSCModule->ObjetCorba(); }
+    // The operation's result, invoked by name.
+    CORBA::Object_ptr invoke(const std::string& operation) {
+        CORBA::Request_var request = module_object()->_request(operation.c_str());
+        request->set_return_type(CORBA::_tc_Object);
+        request->invoke();
+        CORBA::Object_ptr result = CORBA::Object::_nil();
+        request->return_value() >>= CORBA::Any::to_object(result);
+        return CORBA::Object::_duplicate(result);
+    }
+};
+
+TEST_F(ModuleServantThroughTheOrb, EachClassAttributeReturnsItsOwnClassRegistration) {
+    std::vector<CORBA::Object_var> registrations;
+    for (const oracle::RegisteredClass& c : oracle::kRegistry) {
+        registrations.emplace_back(
+            standin::new_kernel_value(standin::kTipo, "class " + std::to_string(c.type_number)));
+        KovBizSCIntDonPro->KovBizSCTypeClasse[c.type_number - 1] = registrations.back().in();
+    }
+    for (const oracle::RegisteredClass& c : oracle::kRegistry) {
+        rt.log.clear();
+        CORBA::Object_var type = invoke(std::string("_get_") + c.name);
+        ASSERT_FALSE(CORBA::is_nil(type)) << c.name;
+        EXPECT_TRUE(type->_is_equivalent(registrations[c.type_number - 1])) << c.name;
+        EXPECT_EQ(KovBizSCIntDonPro->KovBizSCTypeClasse[c.type_number - 1],
+                  registrations[c.type_number - 1].in());
+        const Calls traces = rt.log.matching("KovCrbTracer");
+        ASSERT_EQ(traces.size(), 1u) << rt.log.text();
+        EXPECT_EQ(traces[0].rfind("KovCrbTracerDebut", 0), 0u) << traces[0];
+        EXPECT_NE(traces[0].find("u\"" + std::string(c.name) + "()\""), std::string::npos)
+            << traces[0];
+        EXPECT_FALSE(rt.log.contains("KovKrnEmpilerCadreErreur")) << c.name;
+    }
+    EXPECT_EQ(std::size(oracle::kRegistry), 45u);
+}
+
+TEST_F(ModuleServantThroughTheOrb, EachCreationUsesItsClassTableAndTypeAndReturnsItsInterface) {
+    size_t creatable = 0;
+    for (const oracle::RegisteredClass& c : oracle::kRegistry) {
+        if (!c.creatable) continue;
+        ++creatable;
+        rt.log.clear();
+        CORBA::Object_var made = invoke(std::string(c.name) + "1");
+        ASSERT_FALSE(CORBA::is_nil(made)) << c.name << "\n" << rt.log.text();
+        const std::string interface_id = std::string("IDL:IKovBiz") + c.name + ":1.0";
+        EXPECT_TRUE(made->_is_a(interface_id.c_str())) << c.name;
+        const Calls names = call_names();
+        const std::string creation = "KovBizClasse" + std::to_string(c.class_table) + "+4";
+        EXPECT_EQ(std::count(names.begin(), names.end(), creation), 1) << rt.log.text();
+        const Calls conversions = rt.log.matching("KovCrbValeurVersObjet");
+        ASSERT_EQ(conversions.size(), 1u) << rt.log.text();
+        EXPECT_NE(conversions[0].find(", type " + std::to_string(c.type_number) + ")"),
+                  std::string::npos)
+            << conversions[0];
+        const std::string trace = "u\"-> " + std::string(c.name) + "." + c.name + "()\"";
+        EXPECT_NE(line("KovCrbTracerDebut").find(trace), std::string::npos)
+            << line("KovCrbTracerDebut");
+        EXPECT_NE(line("KovCrbTracerFin").find(", 0)"), std::string::npos) << rt.log.text();
+    }
+    EXPECT_EQ(creatable, 41u);
+}
+
+TEST_F(ModuleServantTest, KovBizWithTheRegistrationBlockUnboundIsNil) {
+    KovBizSCIntDonPro = nullptr;
+    IKovKrnModulo_var module = KovBizSCModule->KovBiz();
+    EXPECT_TRUE(CORBA::is_nil(module));
+}
+
+// A module servant made and destroyed again, as the bridge destroys it after
+// stop, leaves nothing: its reference goes with it.
+TEST_F(ModuleServantTest, MadeAndDestroyedLeavesNoReferenceAndNoBlock) {
+    rt.log.recording = false;
+    constexpr int kRounds = 400;
+    const long grown = kov::testing::heap_growth(
+        [] {
+            CKovBiz* servant = new CKovBiz();
+            ASSERT_FALSE(CORBA::is_nil(servant->ObjetCorba()));
+            PortableServer::ObjectId_var id =
+                standin::root_adapter()->reference_to_id(servant->ObjetCorba());
+            standin::root_adapter()->deactivate_object(id.in());
+            standin::references().module_servants.erase(standin::address_key(servant));
+            servant->_remove_ref();
+        },
+        kRounds);
+    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
+        << kRounds << " module servants made and destroyed left " << grown << " bytes";
 }
 
 // The four classes without a creation operation have none in the IDL.

@@ -4,6 +4,13 @@
 // exports its symbols), so its call log is visible here.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "KovBiz.hh"
+#include "servants/module_servant.h"
+#include "standin/crb/references.h"
 
 #include "case_names.h"
 #include "module_fixture.h"
@@ -137,5 +144,73 @@ TEST_F(OrbHooksTest, ExitBeforeAnyInitDoesNothing) {
     mico_module_exit();
     EXPECT_TRUE(calls().empty());
 }
+
+// The exit hook clears the bindings while an ORB thread is inside a call: the
+// call, held in a runtime slot by a stand-in hook, runs to its end on what it
+// read at its entry, with its result or its failure value, and its frames
+// balanced.
+struct CallInFlight {
+    const char* name;
+    const char* held_in;  // the runtime call the hook holds the thread in
+    std::function<void(IKovBizICategoria_ptr)> call;
+};
+
+class ExitDuringACall : public OrbHooksTest, public ::testing::WithParamInterface<CallInFlight> {};
+
+TEST_P(ExitDuringACall, TheCallEndsOnWhatItReadAtItsEntry) {
+    const CallInFlight& c = GetParam();
+    rt.module("KovCrb", 2).data.at<int32_t>(40) = 1;
+    ASSERT_EQ(mico_module_init("4.2.5"), 1);
+    PortableServer::POAManager_var manager = standin::root_adapter()->the_POAManager();
+    manager->activate();
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(2));
+    using Factory = CORBA::Object_ptr (*)(KovVmValeur*);
+    CORBA::Object_var reference = reinterpret_cast<Factory>(rt.factories.at(2))(&object);
+    IKovBizICategoria_var category = IKovBizICategoria::_narrow(reference);
+    ASSERT_FALSE(CORBA::is_nil(category));
+    rt.set_tracing(true);
+
+    std::promise<void> inside;
+    std::promise<void> exited;
+    std::shared_future<void> exit_done = exited.get_future().share();
+    rt.on_call(c.held_in, [&inside, exit_done] {
+        inside.set_value();
+        exit_done.wait();
+    });
+    size_t frames_left = 1;
+    std::thread caller([&] {
+        c.call(category);
+        void* ctx = rt.current_context();
+        frames_left = ctx ? rt.frame_depth(ctx) : 0;
+    });
+    inside.get_future().wait();
+    mico_module_exit();
+    const bool cleared = KovBizSCIntTrtKovCrb == nullptr && KovBizSCIntDonKovCrb == nullptr &&
+                         KovBizSCIntTrtKovKrnSC == nullptr;
+    exited.set_value();
+    caller.join();
+    rt.on_call(c.held_in, [] {});
+    EXPECT_TRUE(cleared) << "the exit hook stopped the program and cleared the bindings";
+    EXPECT_EQ(frames_left, 0u) << rt.log.text();
+    EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exit, ExitDuringACall,
+    ::testing::Values(
+        CallInFlight{"Getter", "KovBizClasse108+140",
+                     [](IKovBizICategoria_ptr category) { (void)category->Estado(); }},
+        CallInFlight{"Setter", "KovBizClasse108+136",
+                     [](IKovBizICategoria_ptr category) { category->Estado(7); }},
+        CallInFlight{"Creation", "KovBizClasse112+4",
+                     [](IKovBizICategoria_ptr) {
+                         IKovBizICategoria_var made = KovBizSCModule->ICategoria1();
+                     }},
+        CallInFlight{"ForwardedOperation", "KovKrnSCCreadoPorElServidor",
+                     [](IKovBizICategoria_ptr category) {
+                         (void)category->CreadoPorElServidor();
+                     }}),
+    kov::testing::NamedAfterRow());
 
 }  // namespace

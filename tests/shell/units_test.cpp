@@ -5,6 +5,7 @@
 #include "case_names.h"
 #include "module_fixture.h"
 #include "shell/marshallers.h"
+#include "standin/crb/references.h"
 #include "standin/krnsc/kernel_values.h"
 
 namespace {
@@ -148,7 +149,51 @@ TEST_F(ModuleTestWithoutOrb, Unit99FailsCleanly) {
     EXPECT_EQ(rt.start() & 0xFFFF, 0);
     EXPECT_EQ(KovBizSCModule, nullptr);
     EXPECT_FALSE(rt.log.contains("KovKrnSCEnregistrerModule"));
+    // The servant that could not be activated is gone: the bridge must not
+    // know its address.
+    EXPECT_TRUE(standin::references().module_servants.empty()) << rt.log.text();
 }
+
+TEST_F(UnitsTest, TheBridgeKnowsTheModuleServantFromStartToStop) {
+    load();
+    ASSERT_EQ(rt.start(), 1);
+    ASSERT_NE(KovBizSCModule, nullptr);
+    EXPECT_EQ(standin::references().module_servants.size(), 1u);
+    EXPECT_EQ(standin::references().module_servants.count(standin::address_key(KovBizSCModule)), 1u);
+    rt.stop();
+    EXPECT_TRUE(standin::references().module_servants.empty());
+}
+
+// What unit 99 needs to register the module, unbound when it runs: it fails
+// before it makes a module servant.
+struct Unit99Unbound {
+    const char* name;
+    void** binding;
+};
+
+class Unit99UnboundTest : public ModuleTest, public ::testing::WithParamInterface<Unit99Unbound> {};
+
+TEST_P(Unit99UnboundTest, FailsAndLeavesNoModuleServant) {
+    load();
+    ASSERT_EQ(rt.start(), 1);
+    rt.stop();
+    ASSERT_EQ(KovBizSCModule, nullptr);
+    *GetParam().binding = nullptr;
+    rt.log.clear();
+    EXPECT_EQ(KovBizSCInitialiser99(), 0);
+    EXPECT_EQ(KovBizSCModule, nullptr);
+    EXPECT_TRUE(standin::references().module_servants.empty());
+    EXPECT_FALSE(rt.log.contains("KovCrbModuleCree")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovKrnSCEnregistrerModule")) << rt.log.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unit99, Unit99UnboundTest,
+    ::testing::Values(
+        Unit99Unbound{"RegistrationBlock", reinterpret_cast<void**>(&KovBizSCIntDonPro)},
+        Unit99Unbound{"BusinessModuleData", &KovBizSCIntDonKovBiz},
+        Unit99Unbound{"KernelServerModule", &KovBizSCIntTrtKovKrnSC}),
+    kov::testing::NamedAfterRow());
 
 TEST_F(ModuleTest, ObjectCountAndProgramStopBeforeAnyBinding) {
     EXPECT_EQ(KovBizSCLireNbObjetsCrees(), 0);
