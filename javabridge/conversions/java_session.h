@@ -5,11 +5,16 @@
 // intermediate objects it makes are all released when it ends and only the
 // object it delivers survives, as a reference of the caller's frame.
 //
-// Every call that reaches Java goes through here and is followed by the same
-// check (but for the few that JNI says raise nothing): the first pending exception (or a lookup that finds nothing, or an
-// object of the wrong class) fails the session, and from then on every call is
-// skipped and answers zero, so that a conversion reads as its steps and tests
-// `ok()` where it needs a value. The exception is left pending for the caller.
+// Every call that reaches Java goes through here and is checked as JNI's
+// contract asks: a lookup (`FindClass`, `GetMethodID`, `GetStaticMethodID`)
+// answers null exactly when it raises, so its null answer is the whole check;
+// a call that can raise while returning normally (a method, a constructor, an
+// array or string operation) is followed by `ExceptionCheck`; the few that JNI
+// says raise nothing are followed by nothing. The first failure (a pending
+// exception, a lookup that finds nothing, an object of the wrong class) fails
+// the session, and from then on every call is skipped and answers zero, so
+// that a conversion reads as its steps and tests `ok()` where it needs a
+// value. The exception is left pending for the caller.
 //
 // Classes are looked up by JNI name at each call, nothing is cached; methods
 // with the exact descriptors the conversions give; calls go through the
@@ -130,15 +135,17 @@ public:
         if (open_ && reference != nullptr) env_->DeleteLocalRef(reference);
     }
 
-    // Lookups. A null answer fails the session with JNI's exception.
+    // Lookups. JNI answers null exactly when it raises (the class or method
+    // is missing, or memory ran out), so a null answer fails the session with
+    // JNI's exception pending, and a found one needs no exception check.
     jclass find_class(const char* name) {
-        return found(checked([&] { return env_->FindClass(name); }));
+        return found(unchecked([&] { return env_->FindClass(name); }));
     }
     jmethodID method(jclass klass, const char* name, const char* descriptor) {
-        return found(checked([&] { return env_->GetMethodID(klass, name, descriptor); }));
+        return found(unchecked([&] { return env_->GetMethodID(klass, name, descriptor); }));
     }
     jmethodID static_method(jclass klass, const char* name, const char* descriptor) {
-        return found(checked([&] { return env_->GetStaticMethodID(klass, name, descriptor); }));
+        return found(unchecked([&] { return env_->GetStaticMethodID(klass, name, descriptor); }));
     }
 
     jclass class_of(jobject object) {
@@ -198,9 +205,11 @@ public:
         return checked([&] { return (env_->*JniCall<Result>::on_class)(klass, method, arguments.begin()); });
     }
 
-    // Strings and arrays.
+    // Strings and arrays. JNI's constructors of strings and arrays, like the
+    // lookups, answer null exactly when they raise; the region copies raise
+    // while returning normally.
     jstring new_string(const jchar* units, jsize count) {
-        return checked([&] { return env_->NewString(units, count); });
+        return found(unchecked([&] { return env_->NewString(units, count); }));
     }
     jsize string_length(jstring string) {
         return unchecked([&] { return env_->GetStringLength(string); });
@@ -209,10 +218,10 @@ public:
         checked([&] { env_->GetStringRegion(string, start, count, units); });
     }
     jstring new_string_utf(const char* text) {
-        return checked([&] { return env_->NewStringUTF(text); });
+        return found(unchecked([&] { return env_->NewStringUTF(text); }));
     }
     jobjectArray new_object_array(jsize length, jclass element_class) {
-        return checked([&] { return env_->NewObjectArray(length, element_class, nullptr); });
+        return found(unchecked([&] { return env_->NewObjectArray(length, element_class, nullptr); }));
     }
     jsize array_length(jarray array) {
         return unchecked([&] { return env_->GetArrayLength(array); });
@@ -222,13 +231,13 @@ public:
     }
     // A new Java byte array holding `count` bytes from `from`.
     jbyteArray new_byte_array(jsize count, const void* from) {
-        const jbyteArray array = checked([&] { return env_->NewByteArray(count); });
+        const jbyteArray array = found(unchecked([&] { return env_->NewByteArray(count); }));
         if (count > 0) checked([&] { env_->SetByteArrayRegion(array, 0, count, static_cast<const jbyte*>(from)); });
         return ok() ? array : nullptr;
     }
     // A new Java char array holding `count` UTF-16 units from `from`.
     jcharArray new_char_array(jsize count, const jchar* from) {
-        const jcharArray array = checked([&] { return env_->NewCharArray(count); });
+        const jcharArray array = found(unchecked([&] { return env_->NewCharArray(count); }));
         if (count > 0) checked([&] { env_->SetCharArrayRegion(array, 0, count, from); });
         return ok() ? array : nullptr;
     }
@@ -238,13 +247,13 @@ public:
     template <typename Use>
     void with_char_elements(jcharArray array, Use use) {
         if (!ok()) return;
+        // Null exactly when JNI raised (no memory for a copy).
         jchar* const units = env_->GetCharArrayElements(array, nullptr);
-        if (env_->ExceptionCheck()) failed_ = true;
         if (units == nullptr) {
             failed_ = true;
             return;
         }
-        if (!failed_) use(static_cast<const jchar*>(units));
+        use(static_cast<const jchar*>(units));
         env_->ReleaseCharArrayElements(array, units, JNI_ABORT);
     }
     // A Java call of the caller's choosing on the raw environment (for JNI's
@@ -281,15 +290,17 @@ private:
     }
 
     // Runs one JNI call that raises no Java exception (a class of an object, an
-    // instance test, an identity test, a length) unless the session has
-    // already failed; no exception check follows.
+    // instance test, an identity test, a length), or a lookup whose null answer
+    // tells that it raised, unless the session has already failed; no
+    // exception check follows.
     template <typename Call>
     auto unchecked(Call call) -> decltype(call()) {
         if (!ok()) return decltype(call()){};
         return call();
     }
 
-    // A lookup's answer: null fails the session.
+    // The answer of a call that gives null exactly when it raises (a lookup,
+    // a new string or array): null fails the session.
     template <typename Handle>
     Handle found(Handle handle) {
         if (handle == nullptr) failed_ = true;

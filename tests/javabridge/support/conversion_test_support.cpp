@@ -161,7 +161,7 @@ void ConversionTest::expect_every_java_failure_stops_the_conversion(
         const std::string function = calls[position].substr(0, calls[position].find(' '));
         const size_t nth = ++seen[function];
         if (!may_raise(calls[position])) continue;
-        SCOPED_TRACE("Java fails after call " + std::to_string(position) + ": " + calls[position]);
+        SCOPED_TRACE("Java fails at call " + std::to_string(position) + ": " + calls[position]);
 
         spy().forget_calls();
         spy().raise_after(function, nth);

@@ -65,11 +65,12 @@ protected:
     JniSpy& spy() { return *spy_; }
 
     // Runs `conversion` once to see its Java calls, then once for each call
-    // that can raise, with Java failing right after that call: each run must
-    // give 0, leave the spy's exception pending, call nothing more than the
-    // exception check and the releases of frames and array elements, leave no
-    // local reference behind, and pass `after_failure`. The exception is
-    // cleared between runs.
+    // that can raise, with that call made to fail as JNI fails (a lookup
+    // answers null, any other call its zero, with the exception raised): each
+    // run must give 0, leave the spy's exception pending, call nothing more
+    // than the exception check and the releases of frames and array elements,
+    // leave no local reference behind, and pass `after_failure`. The
+    // exception is cleared between runs.
     //
     // After every test, no local frame the bridge opened may have held more
     // references than its capacity, nor be left open.

@@ -31,7 +31,8 @@ constexpr bool same_slot() {
 }
 
 // The forwarding function of one slot of the JNI function table: logs the
-// call, passes it on to the real environment, then lets the spy raise.
+// call, then either passes it on to the real environment or, when it is the
+// call made to fail, answers the zero of its result with an exception raised.
 template <auto Slot>
 struct Forward;
 
@@ -46,13 +47,13 @@ struct Forward<Slot> {
         spy.before(name, std::move(text));
         JNIEnv* real = spy.real();
         if constexpr (std::is_void_v<Result>) {
+            if (spy.fails(name)) return;
             (real->functions->*Slot)(real, arguments...);
             account(spy, arguments...);
-            spy.after(name);
         } else {
+            if (spy.fails(name)) return Result{};
             const Result result = (real->functions->*Slot)(real, arguments...);
             account(spy, result, arguments...);
-            spy.after(name);
             return result;
         }
     }
@@ -175,14 +176,13 @@ void JniSpy::capacity_ensured(jint capacity) {
     if (frame.live + capacity > frame.capacity) frame.capacity = frame.live + capacity;
 }
 
-void JniSpy::after(const char* function) {
-    if (raise_countdown_ == 0 || raise_function_ != function) return;
-    if (--raise_countdown_ != 0) return;
-    // The check JNI asks for after a call, before anything else is called.
-    if (real_->ExceptionCheck()) return;
+bool JniSpy::fails(const char* function) {
+    if (raise_countdown_ == 0 || raise_function_ != function) return false;
+    if (--raise_countdown_ != 0) return false;
     const jclass illegal_state = real_->FindClass("java/lang/IllegalStateException");
     real_->ThrowNew(illegal_state, "raised by the spy");
     real_->DeleteLocalRef(illegal_state);
+    return true;
 }
 
 }  // namespace kov::testing

@@ -1,9 +1,15 @@
 // A JNI environment to hand the bridge in place of the thread's own: it passes
 // every call on to the thread's real environment and keeps a log of the calls,
 // so that a test sees whether and how the bridge reached Java, and it can make
-// Java fail on cue: after the n-th call of a JNI function it raises a Java
-// exception, as if the Java code called had thrown it. A JNI function the spy
-// does not pass on is a trap that names its slot and aborts.
+// Java fail on cue, the way JNI fails: the n-th call of a JNI function is
+// logged but not passed on; the spy raises a Java exception and answers that
+// call with the zero of its result. So a lookup made to fail (`FindClass`,
+// `GetMethodID`, `GetStaticMethodID`) answers null with the exception raised,
+// as JNI does when a class or method is missing; any other call made to fail
+// raises, as if the Java code it called had thrown, and returns its default
+// value (null, 0, nothing), which the caller can tell only by asking for the
+// exception. A JNI function the spy does not pass on is a trap that names its
+// slot and aborts.
 //
 // It also keeps the account of local references that JNI's rules give: each
 // call that answers a new local reference adds one to the innermost local
@@ -44,8 +50,9 @@ public:
     // Whether calls() keeps the calls (on by default; long loops turn it off).
     void keep_calls(bool keep) { keep_calls_ = keep; }
 
-    // After the n-th call (from 1) of `function` from now on, raise a
-    // java.lang.IllegalStateException with the message "raised by the spy".
+    // Makes the n-th call (from 1) of `function` from now on fail: instead of
+    // passing it on, raise a java.lang.IllegalStateException with the message
+    // "raised by the spy" and answer the zero of the call's result.
     void raise_after(const std::string& function, size_t nth);
 
     // Local references made through the spy and still live in the frame that
@@ -58,7 +65,9 @@ public:
 
     // Called by the forwarding functions.
     void before(const char* function, std::string arguments);
-    void after(const char* function);
+    // Whether this call of `function` is the one made to fail; if so, the
+    // exception is raised and the call is not to be passed on.
+    bool fails(const char* function);
     void reference_made(const char* function);
     void reference_deleted();
     void frame_pushed(jint capacity);
