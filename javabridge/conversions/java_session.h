@@ -1,9 +1,14 @@
 // The thin layer every conversion talks to Java through. A conversion opens
 // one `JavaSession` on the caller's environment; the session refuses a null
-// environment or a Java exception already pending, and runs the conversion
-// inside a local frame of its own, so that the classes, method results and
-// intermediate objects it makes are all released when it ends and only the
-// object it delivers survives, as a reference of the caller's frame.
+// environment or a Java exception already pending. The classes, method
+// results and intermediate objects a conversion makes are all released when
+// it ends and only the object it delivers survives, as a reference of the
+// caller's frame: the session keeps the local references it makes and deletes
+// them when it closes, which costs less than a local frame of its own for the
+// few references a conversion makes; a conversion that makes more than
+// `kTracked` goes on in a local frame opened at that point, and a loop runs
+// each step in a frame of its own (`in_own_frame`). So a conversion never
+// holds more than `kTracked` references of its caller's frame at once.
 //
 // Every call that reaches Java goes through here and is checked as JNI's
 // contract asks: a lookup (`FindClass`, `GetMethodID`, `GetStaticMethodID`)
@@ -83,15 +88,12 @@ public:
     // Room for the local references of one step; a step that makes more runs
     // in a frame of its own (`in_own_frame`).
     static constexpr jint kFrameCapacity = 64;
+    // The local references a session keeps in its caller's frame before it
+    // opens a frame of its own.
+    static constexpr int kTracked = 8;
 
-    explicit JavaSession(void* env) : env_(static_cast<JNIEnv*>(env)) {
-        if (!usable(env_)) return;
-        open_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;
-        failed_ = !open_;  // a refused frame leaves OutOfMemoryError pending
-    }
-    ~JavaSession() {
-        if (open_) env_->PopLocalFrame(nullptr);
-    }
+    explicit JavaSession(void* env) : env_(static_cast<JNIEnv*>(env)), open_(usable(env_)) {}
+    ~JavaSession() { close(nullptr); }
     JavaSession(const JavaSession&) = delete;
     JavaSession& operator=(const JavaSession&) = delete;
 
@@ -104,11 +106,7 @@ public:
 
     // Ends the session, keeping `result` as a reference of the caller's frame;
     // null when the session failed.
-    jobject deliver(jobject result) {
-        if (!open_) return nullptr;
-        open_ = false;
-        return env_->PopLocalFrame(failed_ ? nullptr : result);
-    }
+    jobject deliver(jobject result) { return close(failed_ ? nullptr : result); }
 
     // Runs `step` (returning a jobject) in a local frame of its own and keeps
     // only the object it returns, so that a loop leaves nothing behind.
@@ -123,16 +121,25 @@ public:
     jobject in_own_frame(jint capacity, Step step) {
         if (!ok()) return nullptr;
         if (env_->PushLocalFrame(capacity) != JNI_OK) {
-            failed_ = true;
+            failed_ = true;  // OutOfMemoryError pending
             return nullptr;
         }
+        ++frames_;
         const jobject kept = step();
-        return env_->PopLocalFrame(ok() ? kept : nullptr);
+        --frames_;
+        return keep(env_->PopLocalFrame(ok() ? kept : nullptr));
     }
 
-    // Releases a local reference made in this session's frame.
+    // Releases a local reference this session made, before it closes.
     void drop(jobject reference) {
-        if (open_ && reference != nullptr) env_->DeleteLocalRef(reference);
+        if (!open_ || reference == nullptr) return;
+        for (int k = tracked_ - 1; k >= 0; --k) {
+            if (made_[k] == reference) {
+                made_[k] = made_[--tracked_];
+                break;
+            }
+        }
+        env_->DeleteLocalRef(reference);
     }
 
     // Lookups. JNI answers null exactly when it raises (the class or method
@@ -154,7 +161,11 @@ public:
 
     // Whether `object` belongs to the class named `class_name`: false for
     // null, with no Java call.
-    bool is_instance(jobject object, const char* class_name) { return instance_class(object, class_name) != nullptr; }
+    bool is_instance(jobject object, const char* class_name) {
+        const jclass klass = instance_class(object, class_name);
+        drop(klass);
+        return klass != nullptr;
+    }
 
     bool is_same(jobject a, jobject b) {
         return unchecked([&] { return env_->IsSameObject(a, b); }) == JNI_TRUE;
@@ -166,7 +177,9 @@ public:
         if (object == nullptr || !ok()) return nullptr;
         const jclass klass = find_class(class_name);
         if (klass == nullptr) return nullptr;
-        return unchecked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE ? klass : nullptr;
+        if (unchecked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE) return klass;
+        drop(klass);  // released at once, so that a row of tests holds no more than one class
+        return nullptr;
     }
 
     // A new object through the constructor of the given descriptor.
@@ -280,8 +293,10 @@ private:
             call();
             if (env_->ExceptionCheck()) failed_ = true;
         } else {
-            Result result = call();
-            if (env_->ExceptionCheck()) {
+            const Result result = call();
+            const bool raised = env_->ExceptionCheck();
+            keep(result);
+            if (raised) {
                 failed_ = true;
                 return Result{};
             }
@@ -296,7 +311,38 @@ private:
     template <typename Call>
     auto unchecked(Call call) -> decltype(call()) {
         if (!ok()) return decltype(call()){};
-        return call();
+        return keep(call());
+    }
+
+    // Keeps a local reference the session made, to delete it when the
+    // session closes; the kTracked-th opens a frame that holds the rest.
+    // References made inside a frame are the frame's. Other results pass.
+    template <typename Value>
+    Value keep(Value value) {
+        if constexpr (std::is_convertible_v<Value, jobject>) {
+            if (value == nullptr || frames_ > 0 || overflow_frame_) return value;
+            made_[tracked_++] = value;
+            if (tracked_ == kTracked) {
+                overflow_frame_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;
+                if (!overflow_frame_) failed_ = true;  // OutOfMemoryError pending
+            }
+        }
+        return value;
+    }
+
+    // Ends the session: the frame opened for the rest is closed keeping
+    // `result` (as a new reference of the caller's frame), then every
+    // reference kept but `result` is deleted (JNI allows both with an
+    // exception pending).
+    jobject close(jobject result) {
+        if (!open_) return nullptr;
+        open_ = false;
+        if (overflow_frame_) result = env_->PopLocalFrame(result);
+        for (int k = 0; k < tracked_; ++k) {
+            if (made_[k] != result) env_->DeleteLocalRef(made_[k]);
+        }
+        tracked_ = 0;
+        return result;
     }
 
     // The answer of a call that gives null exactly when it raises (a lookup,
@@ -310,6 +356,10 @@ private:
     JNIEnv* env_;
     bool open_ = false;
     bool failed_ = false;
+    int frames_ = 0;  // frames of `in_own_frame` open
+    bool overflow_frame_ = false;
+    int tracked_ = 0;
+    jobject made_[kTracked] = {};
 };
 
 }  // namespace kovjavnat::conversions

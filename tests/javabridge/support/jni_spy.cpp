@@ -65,15 +65,15 @@ struct Forward<Slot> {
         if constexpr (same_slot<Slot, &JNINativeInterface_::PushLocalFrame>()) {
             if (std::get<0>(all) == JNI_OK) spy.frame_pushed(std::get<1>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::PopLocalFrame>()) {
-            spy.frame_popped(std::get<0>(all) != nullptr);
+            spy.frame_popped(std::get<0>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::EnsureLocalCapacity>()) {
             if (std::get<0>(all) == JNI_OK) spy.capacity_ensured(std::get<1>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::DeleteLocalRef>()) {
-            if (std::get<0>(all) != nullptr) spy.reference_deleted();
+            if (std::get<0>(all) != nullptr) spy.reference_deleted(std::get<0>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::NewGlobalRef>()) {
             // a global reference: no local account
         } else if constexpr (std::is_convertible_v<Result, jobject>) {
-            if (std::get<0>(all) != nullptr) spy.reference_made(name);
+            if (std::get<0>(all) != nullptr) spy.reference_made(name, std::get<0>(all));
         }
     }
 };
@@ -129,7 +129,7 @@ JniSpy::JniSpy(void* real_env) : real_(static_cast<JNIEnv*>(real_env)) {
     }
     fill_table();
     spy_env_.functions = &spy_functions;
-    frames_.push_back(Frame{LONG_MAX, 0});
+    frames_.push_back(Frame{LONG_MAX, {}, 0});
     active = this;
 }
 
@@ -154,26 +154,40 @@ void JniSpy::before(const char* function, std::string arguments) {
     if (keep_calls_) calls_.push_back(function + arguments);
 }
 
-void JniSpy::reference_made(const char* function) {
+void JniSpy::reference_made(const char* function, jobject reference) {
     Frame& frame = frames_.back();
-    if (++frame.live > frame.capacity) {
-        capacity_exceeded_.push_back(std::string(function) + " made reference " + std::to_string(frame.live) +
+    frame.references.push_back(reference);
+    if (frame.live() > frame.capacity) {
+        capacity_exceeded_.push_back(std::string(function) + " made reference " + std::to_string(frame.live()) +
                                      " of a frame of " + std::to_string(frame.capacity));
     }
+    if (frames_.size() == 1 && frame.live() > peak_) peak_ = frame.live();
 }
 
-void JniSpy::reference_deleted() { --frames_.back().live; }
+void JniSpy::reference_deleted(jobject reference) {
+    // A reference belongs to the frame it was made in, which need not be the
+    // innermost one.
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+        for (auto made = frame->references.rbegin(); made != frame->references.rend(); ++made) {
+            if (*made == reference) {
+                frame->references.erase(std::next(made).base());
+                return;
+            }
+        }
+    }
+    ++frames_.back().foreign_deleted;
+}
 
-void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, 0}); }
+void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, {}, 0}); }
 
-void JniSpy::frame_popped(bool result_kept) {
+void JniSpy::frame_popped(jobject result) {
     if (frames_.size() > 1) frames_.pop_back();
-    if (result_kept) reference_made("PopLocalFrame");
+    if (result != nullptr) reference_made("PopLocalFrame", result);
 }
 
 void JniSpy::capacity_ensured(jint capacity) {
     Frame& frame = frames_.back();
-    if (frame.live + capacity > frame.capacity) frame.capacity = frame.live + capacity;
+    if (frame.live() + capacity > frame.capacity) frame.capacity = frame.live() + capacity;
 }
 
 bool JniSpy::fails(const char* function) {

@@ -12,11 +12,12 @@
 // slot and aborts.
 //
 // It also keeps the account of local references that JNI's rules give: each
-// call that answers a new local reference adds one to the innermost local
-// frame, DeleteLocalRef takes one away, PushLocalFrame opens a frame of the
-// given capacity and PopLocalFrame closes it, its result counting in the frame
-// below. So a test sees how many references the bridge left in its caller's
-// frame, and whether any frame ever held more than its capacity.
+// call that answers a new local reference adds it to the innermost local
+// frame, DeleteLocalRef takes it away from the frame it was made in (an outer
+// one too), PushLocalFrame opens a frame of the given capacity and
+// PopLocalFrame closes it, its result counting in the frame below. So a test
+// sees how many references the bridge left in its caller's frame, the most it
+// held there at once, and whether any frame ever held more than its capacity.
 //
 // One spy at a time, on the thread that made it.
 #ifndef KOV_TESTS_JAVABRIDGE_JNI_SPY_H
@@ -57,7 +58,10 @@ public:
 
     // Local references made through the spy and still live in the frame that
     // was current when the spy was made (negative: more deleted than made).
-    long references_left() const { return frames_.front().live; }
+    long references_left() const { return frames_.front().live(); }
+    // The most references that frame held at once since `reset_peak`.
+    long peak_references() const { return peak_; }
+    void reset_peak() { peak_ = references_left(); }
     // Local frames opened through the spy and not closed yet.
     size_t frames_open() const { return frames_.size() - 1; }
     // Each time a frame held more references than its capacity, what was made.
@@ -68,17 +72,19 @@ public:
     // Whether this call of `function` is the one made to fail; if so, the
     // exception is raised and the call is not to be passed on.
     bool fails(const char* function);
-    void reference_made(const char* function);
-    void reference_deleted();
+    void reference_made(const char* function, jobject reference);
+    void reference_deleted(jobject reference);
     void frame_pushed(jint capacity);
-    void frame_popped(bool result_kept);
+    void frame_popped(jobject result);
     void capacity_ensured(jint capacity);
     JNIEnv* real() const { return real_; }
 
 private:
     struct Frame {
         long capacity;
-        long live;
+        std::vector<jobject> references;  // made in this frame and not deleted
+        long foreign_deleted;             // deleted here, made elsewhere than through the spy
+        long live() const { return static_cast<long>(references.size()) - foreign_deleted; }
     };
 
     JNIEnv* real_;
@@ -89,6 +95,7 @@ private:
     size_t raise_countdown_ = 0;
     std::vector<Frame> frames_;  // the caller's frame first, its capacity unknown
     std::vector<std::string> capacity_exceeded_;
+    long peak_ = 0;
 };
 
 }  // namespace kov::testing
