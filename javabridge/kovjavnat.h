@@ -266,8 +266,11 @@ KOVJAVNAT_EXPORT void KovJavNatSetCharArrayRegion(void* env, void* array, long s
 // truth value and refuses a null environment, a null object, output or index
 // path (at any depth), and a Java exception pending on entry, with 0. A Java exception
 // raised during a conversion stops it with 0 and is left pending for the
-// caller. Each runs inside a local frame of its own: what it delivers is a
-// local reference of the caller's frame, and nothing else is left behind.
+// caller. What it delivers is a local reference of the caller's frame, and
+// nothing else is left behind: each deletes the local references it made,
+// holding at most eight of the caller's frame at once besides what it
+// delivers (past that, and in its loops, it works in a local frame of its
+// own).
 //
 // An index path is an array of 32-bit indexes; the depth (16 bits) counts the
 // indexes still to follow: 0 concerns the object itself, d > 0 the element

@@ -9,8 +9,8 @@
 //   methods looked up at each call, nothing cached, a pending exception asked
 //   for after each call), releasing its local references as it goes, and
 //   refusing an object of another kind than it was told, as the bridge must;
-//   what the bridge does besides (its local frame, an exception check after
-//   each lookup, the element's own class test) shows in the ratio;
+//   what the bridge does besides (the exception check on entry, the element's
+//   own class test, its own steps) shows in the ratio;
 // - jni cached: the same calls with the classes and method IDs looked up
 //   once (reported, not a goal: the bridge looks classes up at each call by
 //   design).

@@ -1,15 +1,25 @@
 // The thin layer every conversion talks to Java through. A conversion opens
 // one `JavaSession` on the caller's environment; the session refuses a null
-// environment or a Java exception already pending, and runs the conversion
-// inside a local frame of its own, so that the classes, method results and
-// intermediate objects it makes are all released when it ends and only the
-// object it delivers survives, as a reference of the caller's frame.
+// environment or a Java exception already pending. The classes, method
+// results and intermediate objects a conversion makes are all released when
+// it ends and only the object it delivers survives, as a reference of the
+// caller's frame: the session keeps the local references it makes and deletes
+// them when it closes, which costs less than a local frame of its own for the
+// few references a conversion makes; a conversion that makes more than
+// `kTracked` goes on in a local frame opened at that point, and a loop runs
+// each step in a frame of its own (`in_own_frame`). So a conversion never
+// holds more than `kTracked` references of its caller's frame at once.
 //
-// Every call that reaches Java goes through here and is followed by the same
-// check (but for the few that JNI says raise nothing): the first pending exception (or a lookup that finds nothing, or an
-// object of the wrong class) fails the session, and from then on every call is
-// skipped and answers zero, so that a conversion reads as its steps and tests
-// `ok()` where it needs a value. The exception is left pending for the caller.
+// Every call that reaches Java goes through here and is checked as JNI's
+// contract asks: a lookup (`FindClass`, `GetMethodID`, `GetStaticMethodID`)
+// answers null exactly when it raises, so its null answer is the whole check;
+// a call that can raise while returning normally (a method, a constructor, an
+// array or string operation) is followed by `ExceptionCheck`; the few that JNI
+// says raise nothing are followed by nothing. The first failure (a pending
+// exception, a lookup that finds nothing, an object of the wrong class) fails
+// the session, and from then on every call is skipped and answers zero, so
+// that a conversion reads as its steps and tests `ok()` where it needs a
+// value. The exception is left pending for the caller.
 //
 // Classes are looked up by JNI name at each call, nothing is cached; methods
 // with the exact descriptors the conversions give; calls go through the
@@ -78,15 +88,12 @@ public:
     // Room for the local references of one step; a step that makes more runs
     // in a frame of its own (`in_own_frame`).
     static constexpr jint kFrameCapacity = 64;
+    // The local references a session keeps in its caller's frame before it
+    // opens a frame of its own.
+    static constexpr int kTracked = 8;
 
-    explicit JavaSession(void* env) : env_(static_cast<JNIEnv*>(env)) {
-        if (!usable(env_)) return;
-        open_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;
-        failed_ = !open_;  // a refused frame leaves OutOfMemoryError pending
-    }
-    ~JavaSession() {
-        if (open_) env_->PopLocalFrame(nullptr);
-    }
+    explicit JavaSession(void* env) : env_(static_cast<JNIEnv*>(env)), open_(usable(env_)) {}
+    ~JavaSession() { close(nullptr); }
     JavaSession(const JavaSession&) = delete;
     JavaSession& operator=(const JavaSession&) = delete;
 
@@ -99,11 +106,7 @@ public:
 
     // Ends the session, keeping `result` as a reference of the caller's frame;
     // null when the session failed.
-    jobject deliver(jobject result) {
-        if (!open_) return nullptr;
-        open_ = false;
-        return env_->PopLocalFrame(failed_ ? nullptr : result);
-    }
+    jobject deliver(jobject result) { return close(failed_ ? nullptr : result); }
 
     // Runs `step` (returning a jobject) in a local frame of its own and keeps
     // only the object it returns, so that a loop leaves nothing behind.
@@ -118,27 +121,38 @@ public:
     jobject in_own_frame(jint capacity, Step step) {
         if (!ok()) return nullptr;
         if (env_->PushLocalFrame(capacity) != JNI_OK) {
-            failed_ = true;
+            failed_ = true;  // OutOfMemoryError pending
             return nullptr;
         }
+        ++frames_;
         const jobject kept = step();
-        return env_->PopLocalFrame(ok() ? kept : nullptr);
+        --frames_;
+        return keep(env_->PopLocalFrame(ok() ? kept : nullptr));
     }
 
-    // Releases a local reference made in this session's frame.
+    // Releases a local reference this session made, before it closes.
     void drop(jobject reference) {
-        if (open_ && reference != nullptr) env_->DeleteLocalRef(reference);
+        if (!open_ || reference == nullptr) return;
+        for (int k = tracked_ - 1; k >= 0; --k) {
+            if (made_[k] == reference) {
+                made_[k] = made_[--tracked_];
+                break;
+            }
+        }
+        env_->DeleteLocalRef(reference);
     }
 
-    // Lookups. A null answer fails the session with JNI's exception.
+    // Lookups. JNI answers null exactly when it raises (the class or method
+    // is missing, or memory ran out), so a null answer fails the session with
+    // JNI's exception pending, and a found one needs no exception check.
     jclass find_class(const char* name) {
-        return found(checked([&] { return env_->FindClass(name); }));
+        return found(unchecked([&] { return env_->FindClass(name); }));
     }
     jmethodID method(jclass klass, const char* name, const char* descriptor) {
-        return found(checked([&] { return env_->GetMethodID(klass, name, descriptor); }));
+        return found(unchecked([&] { return env_->GetMethodID(klass, name, descriptor); }));
     }
     jmethodID static_method(jclass klass, const char* name, const char* descriptor) {
-        return found(checked([&] { return env_->GetStaticMethodID(klass, name, descriptor); }));
+        return found(unchecked([&] { return env_->GetStaticMethodID(klass, name, descriptor); }));
     }
 
     jclass class_of(jobject object) {
@@ -147,7 +161,11 @@ public:
 
     // Whether `object` belongs to the class named `class_name`: false for
     // null, with no Java call.
-    bool is_instance(jobject object, const char* class_name) { return instance_class(object, class_name) != nullptr; }
+    bool is_instance(jobject object, const char* class_name) {
+        const jclass klass = instance_class(object, class_name);
+        drop(klass);
+        return klass != nullptr;
+    }
 
     bool is_same(jobject a, jobject b) {
         return unchecked([&] { return env_->IsSameObject(a, b); }) == JNI_TRUE;
@@ -159,7 +177,9 @@ public:
         if (object == nullptr || !ok()) return nullptr;
         const jclass klass = find_class(class_name);
         if (klass == nullptr) return nullptr;
-        return unchecked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE ? klass : nullptr;
+        if (unchecked([&] { return env_->IsInstanceOf(object, klass); }) == JNI_TRUE) return klass;
+        drop(klass);  // released at once, so that a row of tests holds no more than one class
+        return nullptr;
     }
 
     // A new object through the constructor of the given descriptor.
@@ -198,9 +218,11 @@ public:
         return checked([&] { return (env_->*JniCall<Result>::on_class)(klass, method, arguments.begin()); });
     }
 
-    // Strings and arrays.
+    // Strings and arrays. JNI's constructors of strings and arrays, like the
+    // lookups, answer null exactly when they raise; the region copies raise
+    // while returning normally.
     jstring new_string(const jchar* units, jsize count) {
-        return checked([&] { return env_->NewString(units, count); });
+        return found(unchecked([&] { return env_->NewString(units, count); }));
     }
     jsize string_length(jstring string) {
         return unchecked([&] { return env_->GetStringLength(string); });
@@ -209,10 +231,10 @@ public:
         checked([&] { env_->GetStringRegion(string, start, count, units); });
     }
     jstring new_string_utf(const char* text) {
-        return checked([&] { return env_->NewStringUTF(text); });
+        return found(unchecked([&] { return env_->NewStringUTF(text); }));
     }
     jobjectArray new_object_array(jsize length, jclass element_class) {
-        return checked([&] { return env_->NewObjectArray(length, element_class, nullptr); });
+        return found(unchecked([&] { return env_->NewObjectArray(length, element_class, nullptr); }));
     }
     jsize array_length(jarray array) {
         return unchecked([&] { return env_->GetArrayLength(array); });
@@ -222,13 +244,13 @@ public:
     }
     // A new Java byte array holding `count` bytes from `from`.
     jbyteArray new_byte_array(jsize count, const void* from) {
-        const jbyteArray array = checked([&] { return env_->NewByteArray(count); });
+        const jbyteArray array = found(unchecked([&] { return env_->NewByteArray(count); }));
         if (count > 0) checked([&] { env_->SetByteArrayRegion(array, 0, count, static_cast<const jbyte*>(from)); });
         return ok() ? array : nullptr;
     }
     // A new Java char array holding `count` UTF-16 units from `from`.
     jcharArray new_char_array(jsize count, const jchar* from) {
-        const jcharArray array = checked([&] { return env_->NewCharArray(count); });
+        const jcharArray array = found(unchecked([&] { return env_->NewCharArray(count); }));
         if (count > 0) checked([&] { env_->SetCharArrayRegion(array, 0, count, from); });
         return ok() ? array : nullptr;
     }
@@ -238,13 +260,13 @@ public:
     template <typename Use>
     void with_char_elements(jcharArray array, Use use) {
         if (!ok()) return;
+        // Null exactly when JNI raised (no memory for a copy).
         jchar* const units = env_->GetCharArrayElements(array, nullptr);
-        if (env_->ExceptionCheck()) failed_ = true;
         if (units == nullptr) {
             failed_ = true;
             return;
         }
-        if (!failed_) use(static_cast<const jchar*>(units));
+        use(static_cast<const jchar*>(units));
         env_->ReleaseCharArrayElements(array, units, JNI_ABORT);
     }
     // A Java call of the caller's choosing on the raw environment (for JNI's
@@ -271,8 +293,10 @@ private:
             call();
             if (env_->ExceptionCheck()) failed_ = true;
         } else {
-            Result result = call();
-            if (env_->ExceptionCheck()) {
+            const Result result = call();
+            const bool raised = env_->ExceptionCheck();
+            keep(result);
+            if (raised) {
                 failed_ = true;
                 return Result{};
             }
@@ -281,15 +305,48 @@ private:
     }
 
     // Runs one JNI call that raises no Java exception (a class of an object, an
-    // instance test, an identity test, a length) unless the session has
-    // already failed; no exception check follows.
+    // instance test, an identity test, a length), or a lookup whose null answer
+    // tells that it raised, unless the session has already failed; no
+    // exception check follows.
     template <typename Call>
     auto unchecked(Call call) -> decltype(call()) {
         if (!ok()) return decltype(call()){};
-        return call();
+        return keep(call());
     }
 
-    // A lookup's answer: null fails the session.
+    // Keeps a local reference the session made, to delete it when the
+    // session closes; the kTracked-th opens a frame that holds the rest.
+    // References made inside a frame are the frame's. Other results pass.
+    template <typename Value>
+    Value keep(Value value) {
+        if constexpr (std::is_convertible_v<Value, jobject>) {
+            if (value == nullptr || frames_ > 0 || overflow_frame_) return value;
+            made_[tracked_++] = value;
+            if (tracked_ == kTracked) {
+                overflow_frame_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;
+                if (!overflow_frame_) failed_ = true;  // OutOfMemoryError pending
+            }
+        }
+        return value;
+    }
+
+    // Ends the session: the frame opened for the rest is closed keeping
+    // `result` (as a new reference of the caller's frame), then every
+    // reference kept but `result` is deleted (JNI allows both with an
+    // exception pending).
+    jobject close(jobject result) {
+        if (!open_) return nullptr;
+        open_ = false;
+        if (overflow_frame_) result = env_->PopLocalFrame(result);
+        for (int k = 0; k < tracked_; ++k) {
+            if (made_[k] != result) env_->DeleteLocalRef(made_[k]);
+        }
+        tracked_ = 0;
+        return result;
+    }
+
+    // The answer of a call that gives null exactly when it raises (a lookup,
+    // a new string or array): null fails the session.
     template <typename Handle>
     Handle found(Handle handle) {
         if (handle == nullptr) failed_ = true;
@@ -299,6 +356,10 @@ private:
     JNIEnv* env_;
     bool open_ = false;
     bool failed_ = false;
+    int frames_ = 0;  // frames of `in_own_frame` open
+    bool overflow_frame_ = false;
+    int tracked_ = 0;
+    jobject made_[kTracked] = {};
 };
 
 }  // namespace kovjavnat::conversions

@@ -166,8 +166,11 @@ void ConversionTest::TearDown() {
 void ConversionTest::expect_every_java_failure_stops_the_conversion(
     const std::function<unsigned short(void* env)>& conversion, const std::function<void()>& after_failure) {
     spy().forget_calls();
+    spy().reset_peak();
+    const long references_at_start = spy().references_left();
     conversion(env());
     ASSERT_EQ("", pending_exception()) << "the conversion must succeed without a failure made";
+    EXPECT_LE(spy().peak_references() - references_at_start, kMostCallerReferences);
     const std::vector<std::string> calls = spy().calls();
 
     std::map<std::string, size_t> seen;  // calls of each function so far
@@ -175,18 +178,21 @@ void ConversionTest::expect_every_java_failure_stops_the_conversion(
         const std::string function = calls[position].substr(0, calls[position].find(' '));
         const size_t nth = ++seen[function];
         if (!may_raise(calls[position])) continue;
-        SCOPED_TRACE("Java fails after call " + std::to_string(position) + ": " + calls[position]);
+        SCOPED_TRACE("Java fails at call " + std::to_string(position) + ": " + calls[position]);
 
         spy().forget_calls();
         spy().raise_after(function, nth);
         const long references_before = spy().references_left();
+        spy().reset_peak();
         EXPECT_EQ(0, conversion(env()));
         EXPECT_EQ(references_before, spy().references_left()) << "a failed conversion delivers nothing";
+        EXPECT_LE(spy().peak_references() - references_before, kMostCallerReferences);
         EXPECT_EQ("java.lang.IllegalStateException: raised by the spy", pending_exception());
         const std::vector<std::string>& failed_calls = spy().calls();
         for (size_t later = position + 1; later < failed_calls.size(); ++later) {
             const std::string& call = failed_calls[later];
-            EXPECT_TRUE(call == "ExceptionCheck" || call == "PopLocalFrame" || call == "ReleaseCharArrayElements")
+            EXPECT_TRUE(call == "ExceptionCheck" || call == "PopLocalFrame" || call == "DeleteLocalRef" ||
+                        call == "ReleaseCharArrayElements")
                 << "called after the failure: " << call;
         }
         after_failure();

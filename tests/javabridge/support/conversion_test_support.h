@@ -67,6 +67,10 @@ protected:
     // Room for what a test makes; a leak of the bridge's shows as a JVM
     // warning once a frame holds more.
     static constexpr jint kTestFrameCapacity = 64;
+    // A conversion keeps at most 8 references in its caller's frame (more go
+    // into a frame of its own), then hands over the one it delivers; JNI
+    // promises a native method 16.
+    static constexpr long kMostCallerReferences = 9;
 
     void SetUp() override;
     void TearDown() override;
@@ -76,11 +80,13 @@ protected:
     JniSpy& spy() { return *spy_; }
 
     // Runs `conversion` once to see its Java calls, then once for each call
-    // that can raise, with Java failing right after that call: each run must
-    // give 0, leave the spy's exception pending, call nothing more than the
-    // exception check and the releases of frames and array elements, leave no
-    // local reference behind, and pass `after_failure`. The exception is
-    // cleared between runs.
+    // that can raise, with that call made to fail as JNI fails (a lookup
+    // answers null, any other call its zero, with the exception raised): each
+    // run must give 0, leave the spy's exception pending, call nothing more
+    // than the exception check and the releases of frames and array elements,
+    // leave no local reference behind, and pass `after_failure`. The
+    // exception is cleared between runs. No run may hold more than
+    // kMostCallerReferences references of its caller's frame at once.
     //
     // After every test, no local frame the bridge opened may have held more
     // references than its capacity, nor be left open, and every array's

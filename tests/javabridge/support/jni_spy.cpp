@@ -31,7 +31,8 @@ constexpr bool same_slot() {
 }
 
 // The forwarding function of one slot of the JNI function table: logs the
-// call, passes it on to the real environment, then lets the spy raise.
+// call, then either passes it on to the real environment or, when it is the
+// call made to fail, answers the zero of its result with an exception raised.
 template <auto Slot>
 struct Forward;
 
@@ -46,13 +47,13 @@ struct Forward<Slot> {
         spy.before(name, std::move(text));
         JNIEnv* real = spy.real();
         if constexpr (std::is_void_v<Result>) {
+            if (spy.fails(name)) return;
             (real->functions->*Slot)(real, arguments...);
             account(spy, arguments...);
-            spy.after(name);
         } else {
+            if (spy.fails(name)) return Result{};
             const Result result = (real->functions->*Slot)(real, arguments...);
             account(spy, result, arguments...);
-            spy.after(name);
             return result;
         }
     }
@@ -79,11 +80,11 @@ struct Forward<Slot> {
         if constexpr (same_slot<Slot, &JNINativeInterface_::PushLocalFrame>()) {
             if (std::get<0>(all) == JNI_OK) spy.frame_pushed(std::get<1>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::PopLocalFrame>()) {
-            spy.frame_popped(std::get<0>(all) != nullptr);
+            spy.frame_popped(std::get<0>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::EnsureLocalCapacity>()) {
             if (std::get<0>(all) == JNI_OK) spy.capacity_ensured(std::get<1>(all));
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::DeleteLocalRef>()) {
-            if (std::get<0>(all) != nullptr) spy.reference_deleted();
+            if (std::get<0>(all) != nullptr) spy.reference_deleted(std::get<0>(all));
         } else if constexpr (takes_elements()) {
             if (std::get<0>(all) != nullptr) spy.elements_taken();
         } else if constexpr (releases_elements()) {
@@ -91,7 +92,7 @@ struct Forward<Slot> {
         } else if constexpr (same_slot<Slot, &JNINativeInterface_::NewGlobalRef>()) {
             // a global reference: no local account
         } else if constexpr (std::is_convertible_v<Result, jobject>) {
-            if (std::get<0>(all) != nullptr) spy.reference_made(name);
+            if (std::get<0>(all) != nullptr) spy.reference_made(name, std::get<0>(all));
         }
     }
 };
@@ -147,7 +148,7 @@ JniSpy::JniSpy(void* real_env) : real_(static_cast<JNIEnv*>(real_env)) {
     }
     fill_table();
     spy_env_.functions = &spy_functions;
-    frames_.push_back(Frame{LONG_MAX, 0});
+    frames_.push_back(Frame{LONG_MAX, {}, 0});
     active = this;
 }
 
@@ -172,36 +173,49 @@ void JniSpy::before(const char* function, std::string arguments) {
     if (keep_calls_) calls_.push_back(function + arguments);
 }
 
-void JniSpy::reference_made(const char* function) {
+void JniSpy::reference_made(const char* function, jobject reference) {
     Frame& frame = frames_.back();
-    if (++frame.live > frame.capacity) {
-        capacity_exceeded_.push_back(std::string(function) + " made reference " + std::to_string(frame.live) +
+    frame.references.push_back(reference);
+    if (frame.live() > frame.capacity) {
+        capacity_exceeded_.push_back(std::string(function) + " made reference " + std::to_string(frame.live()) +
                                      " of a frame of " + std::to_string(frame.capacity));
     }
+    if (frames_.size() == 1 && frame.live() > peak_) peak_ = frame.live();
 }
 
-void JniSpy::reference_deleted() { --frames_.back().live; }
+void JniSpy::reference_deleted(jobject reference) {
+    // A reference belongs to the frame it was made in, which need not be the
+    // innermost one.
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+        for (auto made = frame->references.rbegin(); made != frame->references.rend(); ++made) {
+            if (*made == reference) {
+                frame->references.erase(std::next(made).base());
+                return;
+            }
+        }
+    }
+    ++frames_.back().foreign_deleted;
+}
 
-void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, 0}); }
+void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, {}, 0}); }
 
-void JniSpy::frame_popped(bool result_kept) {
+void JniSpy::frame_popped(jobject result) {
     if (frames_.size() > 1) frames_.pop_back();
-    if (result_kept) reference_made("PopLocalFrame");
+    if (result != nullptr) reference_made("PopLocalFrame", result);
 }
 
 void JniSpy::capacity_ensured(jint capacity) {
     Frame& frame = frames_.back();
-    if (frame.live + capacity > frame.capacity) frame.capacity = frame.live + capacity;
+    if (frame.live() + capacity > frame.capacity) frame.capacity = frame.live() + capacity;
 }
 
-void JniSpy::after(const char* function) {
-    if (raise_countdown_ == 0 || raise_function_ != function) return;
-    if (--raise_countdown_ != 0) return;
-    // The check JNI asks for after a call, before anything else is called.
-    if (real_->ExceptionCheck()) return;
+bool JniSpy::fails(const char* function) {
+    if (raise_countdown_ == 0 || raise_function_ != function) return false;
+    if (--raise_countdown_ != 0) return false;
     const jclass illegal_state = real_->FindClass("java/lang/IllegalStateException");
     real_->ThrowNew(illegal_state, "raised by the spy");
     real_->DeleteLocalRef(illegal_state);
+    return true;
 }
 
 }  // namespace kov::testing

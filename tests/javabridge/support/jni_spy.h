@@ -1,16 +1,23 @@
 // A JNI environment to hand the bridge in place of the thread's own: it passes
 // every call on to the thread's real environment and keeps a log of the calls,
 // so that a test sees whether and how the bridge reached Java, and it can make
-// Java fail on cue: after the n-th call of a JNI function it raises a Java
-// exception, as if the Java code called had thrown it. A JNI function the spy
-// does not pass on is a trap that names its slot and aborts.
+// Java fail on cue, the way JNI fails: the n-th call of a JNI function is
+// logged but not passed on; the spy raises a Java exception and answers that
+// call with the zero of its result. So a lookup made to fail (`FindClass`,
+// `GetMethodID`, `GetStaticMethodID`) answers null with the exception raised,
+// as JNI does when a class or method is missing; any other call made to fail
+// raises, as if the Java code it called had thrown, and returns its default
+// value (null, 0, nothing), which the caller can tell only by asking for the
+// exception. A JNI function the spy does not pass on is a trap that names its
+// slot and aborts.
 //
 // It also keeps the account of local references that JNI's rules give: each
-// call that answers a new local reference adds one to the innermost local
-// frame, DeleteLocalRef takes one away, PushLocalFrame opens a frame of the
-// given capacity and PopLocalFrame closes it, its result counting in the frame
-// below. So a test sees how many references the bridge left in its caller's
-// frame, and whether any frame ever held more than its capacity.
+// call that answers a new local reference adds it to the innermost local
+// frame, DeleteLocalRef takes it away from the frame it was made in (an outer
+// one too), PushLocalFrame opens a frame of the given capacity and
+// PopLocalFrame closes it, its result counting in the frame below. So a test
+// sees how many references the bridge left in its caller's frame, the most it
+// held there at once, and whether any frame ever held more than its capacity.
 //
 // One spy at a time, on the thread that made it.
 #ifndef KOV_TESTS_JAVABRIDGE_JNI_SPY_H
@@ -44,13 +51,17 @@ public:
     // Whether calls() keeps the calls (on by default; long loops turn it off).
     void keep_calls(bool keep) { keep_calls_ = keep; }
 
-    // After the n-th call (from 1) of `function` from now on, raise a
-    // java.lang.IllegalStateException with the message "raised by the spy".
+    // Makes the n-th call (from 1) of `function` from now on fail: instead of
+    // passing it on, raise a java.lang.IllegalStateException with the message
+    // "raised by the spy" and answer the zero of the call's result.
     void raise_after(const std::string& function, size_t nth);
 
     // Local references made through the spy and still live in the frame that
     // was current when the spy was made (negative: more deleted than made).
-    long references_left() const { return frames_.front().live; }
+    long references_left() const { return frames_.front().live(); }
+    // The most references that frame held at once since `reset_peak`.
+    long peak_references() const { return peak_; }
+    void reset_peak() { peak_ = references_left(); }
     // Local frames opened through the spy and not closed yet.
     size_t frames_open() const { return frames_.size() - 1; }
     // Array elements, string characters and critical regions taken through
@@ -61,11 +72,13 @@ public:
 
     // Called by the forwarding functions.
     void before(const char* function, std::string arguments);
-    void after(const char* function);
-    void reference_made(const char* function);
-    void reference_deleted();
+    // Whether this call of `function` is the one made to fail; if so, the
+    // exception is raised and the call is not to be passed on.
+    bool fails(const char* function);
+    void reference_made(const char* function, jobject reference);
+    void reference_deleted(jobject reference);
     void frame_pushed(jint capacity);
-    void frame_popped(bool result_kept);
+    void frame_popped(jobject result);
     void capacity_ensured(jint capacity);
     void elements_taken() { ++elements_held_; }
     void elements_released() { --elements_held_; }
@@ -74,7 +87,9 @@ public:
 private:
     struct Frame {
         long capacity;
-        long live;
+        std::vector<jobject> references;  // made in this frame and not deleted
+        long foreign_deleted;             // deleted here, made elsewhere than through the spy
+        long live() const { return static_cast<long>(references.size()) - foreign_deleted; }
     };
 
     JNIEnv* real_;
@@ -86,6 +101,7 @@ private:
     std::vector<Frame> frames_;  // the caller's frame first, its capacity unknown
     std::vector<std::string> capacity_exceeded_;
     long elements_held_ = 0;
+    long peak_ = 0;
 };
 
 }  // namespace kov::testing
