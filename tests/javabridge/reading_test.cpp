@@ -824,7 +824,9 @@ TEST_F(ReadingInput, EachReaderCallsTheJavaMethodsOfItsTable) {
         spy().forget_calls();
         EXPECT_EQ(1, KovJavNatLireObjetJava(env(), row.kind, source, path.data(), row.depth, &type, output.at()));
         EXPECT_EQ(row.calls, java_calls(spy().calls()));
-        if (row.calls.empty()) EXPECT_TRUE(spy().calls().empty());
+        if (row.calls.empty()) {
+            EXPECT_TRUE(spy().calls().empty());
+        }
         start_bridge();  // frees the blocks handed out
     }
 }

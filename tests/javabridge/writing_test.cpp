@@ -709,7 +709,9 @@ TEST_F(WritingInput, EachWriterCallsTheJavaMethodsOfItsTable) {
         EXPECT_EQ(1, KovJavNatEcrireObjetJava(env(), static_cast<EnuKovVmTypeDeDonnee>(row.type), value.pointer(),
                                               row.kind, at_target, path.data(), static_cast<short>(row.path.size())));
         EXPECT_EQ(row.calls, java_calls(spy().calls()));
-        if (row.calls.empty()) EXPECT_TRUE(spy().calls().empty());
+        if (row.calls.empty()) {
+            EXPECT_TRUE(spy().calls().empty());
+        }
     }
 }
 
