@@ -99,6 +99,15 @@ INSTANTIATE_TEST_SUITE_P(AtEachStep, FactoryUnwound,
                                            "KovOmsAdopterObjet", "KovCrbLierObjet"),
                          kov::testing::NamedAfterText());
 
+// A creation that fails before the runtime hears of the servant: the frame
+// opened and closed, then code 3.
+const Calls kFailedCreation{
+    "KovOmsContexteCourant()",
+    "KovKrnEmpilerCadreErreur(ctx1)",
+    "KovKrnDepilerCadreErreur(ctx1)",
+    "KovCrbSignalerErreur(ctx1, 3)",
+};
+
 TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
     KovVmValeur object;
     standin::ObjectStore::designate(&object, rt.objects.create_business(1));
@@ -107,12 +116,7 @@ TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
     CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(CORBA::is_nil(result));
-    EXPECT_EQ(calls(), (Calls{
-                           "KovOmsContexteCourant()",
-                           "KovKrnEmpilerCadreErreur(ctx1)",
-                           "KovKrnDepilerCadreErreur(ctx1)",
-                           "KovCrbSignalerErreur(ctx1, 3)",
-                       }));
+    EXPECT_EQ(calls(), kFailedCreation);
 }
 
 // The ORB will not activate the new servant (it was destroyed before the
@@ -126,12 +130,7 @@ TEST_F(ServantObject, FactoryWhoseServantCannotBeActivatedReportsCode3AndRegiste
     CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(CORBA::is_nil(result));
-    EXPECT_EQ(calls(), (Calls{
-                           "KovOmsContexteCourant()",
-                           "KovKrnEmpilerCadreErreur(ctx1)",
-                           "KovKrnDepilerCadreErreur(ctx1)",
-                           "KovCrbSignalerErreur(ctx1, 3)",
-                       }));
+    EXPECT_EQ(calls(), kFailedCreation);
     EXPECT_TRUE(standin::references().registered_servants.empty());
 
     // Nor does a servant stay behind: repeated failed creations leave no block.
