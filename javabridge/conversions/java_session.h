@@ -320,7 +320,10 @@ private:
     template <typename Value>
     Value keep(Value value) {
         if constexpr (std::is_convertible_v<Value, jobject>) {
-            if (value == nullptr || frames_ > 0 || overflow_frame_) return value;
+            // Past kTracked with no frame (JNI refused one: the session has
+            // failed) the reference stays in the caller's frame, which JNI
+            // releases when the native call returns.
+            if (value == nullptr || frames_ > 0 || overflow_frame_ || tracked_ == kTracked) return value;
             made_[tracked_++] = value;
             if (tracked_ == kTracked) {
                 overflow_frame_ = env_->PushLocalFrame(kFrameCapacity) == JNI_OK;

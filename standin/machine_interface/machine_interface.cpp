@@ -22,7 +22,18 @@ uint32_t record_words[kWords];
 std::mutex state_mutex;
 std::vector<FormatCall> format_log;
 std::vector<Allocation> allocation_log;
-std::map<const void*, uint32_t> block_sizes;
+// The blocks handed out and their sizes. Like a runtime's allocator, the
+// stand-in owns them to the end: what `reset` has not freed goes with the
+// process's teardown, so a test that leaves blocks to the runtime, as the
+// bridge does, leaves no leak behind.
+struct Blocks : std::map<const void*, uint32_t> {
+    ~Blocks() { free_all(); }
+    void free_all() {
+        for (const auto& [block, size] : *this) std::free(const_cast<void*>(block));
+        clear();
+    }
+};
+Blocks block_sizes;
 bool allocations_refused = false;
 uint32_t formatting_limit = UINT32_MAX;  // characters
 
@@ -108,8 +119,7 @@ static_assert(sizeof(record_words) == sizeof(typkovvtmmachineinterface_1_1_0), "
 
 void MachineInterface::reset() {
     std::lock_guard<std::mutex> guard(state_mutex);
-    for (const auto& [block, size] : block_sizes) std::free(const_cast<void*>(block));
-    block_sizes.clear();
+    block_sizes.free_all();
     format_log.clear();
     allocation_log.clear();
     allocations_refused = false;

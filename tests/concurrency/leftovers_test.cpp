@@ -60,26 +60,31 @@ TEST_F(NothingLeftBehind, CallsTheRuntimeUnwindsLeaveNoBlock) {
 // released, so that a thousand calls leave no reference and no block.
 constexpr int kForeignResultCalls = 1000;
 
+// Makes `call` (true when its result is the right object) kForeignResultCalls
+// times with the stand-in handing back plain references, and checks every
+// result and what is left of references and heap.
+template <class Call>
+void expect_right_results_and_nothing_left(const char* what, Call call) {
+    standin::references().plain_object_results = true;
+    standin::runtime().log.recording = false;
+    const size_t bound_before = standin::references().bound_count();
+    bool every_result_right = true;
+    const long grown =
+        kov::testing::heap_growth([&] { every_result_right = every_result_right && call(); }, kForeignResultCalls);
+    EXPECT_TRUE(every_result_right);
+    EXPECT_EQ(standin::references().bound_count(), bound_before);
+    EXPECT_LT(grown, kForeignResultCalls * kBytesPerRoundAllowed)
+        << kForeignResultCalls << " " << what << " left " << grown << " bytes on the heap";
+}
+
 TEST_F(NothingLeftBehind, GetterResultOfAnotherInterfaceIsTheRightObjectAndLeavesNothing) {
     IKovBizICategoria_var category = new_category();
     IKovBizICategoria_var parent = new_category();
     category->Categoria(parent);
-    standin::references().plain_object_results = true;
-    rt.log.recording = false;
-    const size_t bound_before = standin::references().bound_count();
-    bool every_result_right = true;
-    const long grown = kov::testing::heap_growth(
-        [&] {
-            IKovBizICategoria_var read = category->Categoria();
-            every_result_right = every_result_right && !CORBA::is_nil(read) &&
-                                 read->_is_equivalent(parent) &&
-                                 read->_is_a(IKovBizICategoria::_PD_repoId);
-        },
-        kForeignResultCalls);
-    EXPECT_TRUE(every_result_right);
-    EXPECT_EQ(standin::references().bound_count(), bound_before);
-    EXPECT_LT(grown, kForeignResultCalls * kBytesPerRoundAllowed)
-        << kForeignResultCalls << " getters left " << grown << " bytes on the heap";
+    expect_right_results_and_nothing_left("getters", [&] {
+        IKovBizICategoria_var read = category->Categoria();
+        return !CORBA::is_nil(read) && read->_is_equivalent(parent) && read->_is_a(IKovBizICategoria::_PD_repoId);
+    });
 }
 
 TEST_F(NothingLeftBehind, ForwardedResultOfAnotherInterfaceIsTheRightObjectAndLeavesNothing) {
@@ -89,21 +94,10 @@ TEST_F(NothingLeftBehind, ForwardedResultOfAnotherInterfaceIsTheRightObjectAndLe
     IKovKrnCaracter_var name = IKovKrnCaracter::_narrow(name_object);
     IKovKrnObjeto_var value = IKovKrnObjeto::_narrow(value_object);
     category->EscribirCaracteristica(name, value);
-    standin::references().plain_object_results = true;
-    rt.log.recording = false;
-    const size_t bound_before = standin::references().bound_count();
-    bool every_result_right = true;
-    const long grown = kov::testing::heap_growth(
-        [&] {
-            IKovKrnObjeto_var read = category->LeerCaracteristica(name);
-            every_result_right = every_result_right && !CORBA::is_nil(read) &&
-                                 read->_is_equivalent(value) && text_of(read) == "azul";
-        },
-        kForeignResultCalls);
-    EXPECT_TRUE(every_result_right);
-    EXPECT_EQ(standin::references().bound_count(), bound_before);
-    EXPECT_LT(grown, kForeignResultCalls * kBytesPerRoundAllowed)
-        << kForeignResultCalls << " forwarded calls left " << grown << " bytes on the heap";
+    expect_right_results_and_nothing_left("forwarded calls", [&] {
+        IKovKrnObjeto_var read = category->LeerCaracteristica(name);
+        return !CORBA::is_nil(read) && read->_is_equivalent(value) && text_of(read) == "azul";
+    });
 }
 
 }  // namespace
