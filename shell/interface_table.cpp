@@ -39,15 +39,15 @@ void fill_interface_table() {
 }  // namespace
 
 void* KovBizSCLireInterface(int16_t major, int16_t minor, int16_t patch) {
-    if (KovBizSCIntTrtKovBizSC == nullptr) {
+    if (load_binding(KovBizSCIntTrtKovBizSC) == nullptr) {
         fill_interface_table();
-        if (KovBizSCIntTrtKovKrn) {
-            if (low16(call<krn::PublierInterface>(KovBizSCIntTrtKovKrn, &interface_table,
+        if (void* const kernel = load_binding(KovBizSCIntTrtKovKrn)) {
+            if (low16(call<krn::PublierInterface>(kernel, &interface_table,
                                                   static_cast<KovMot>(sizeof interface_table),
                                                   kModuleName)) == 0)
                 return nullptr;
         }
-        KovBizSCIntTrtKovBizSC = &interface_table;
+        store_binding(KovBizSCIntTrtKovBizSC, &interface_table);
     }
     if (!KovBizSCIntTrtKovVtm) return nullptr;
     const KovMot verdict = call<vtm::ComparerVersion>(

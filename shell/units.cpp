@@ -115,12 +115,13 @@ uint16_t KovBizSCInitialiser99() {
 
 void KovBizSCTerminer99() {
     if (shell::start_word() != 1) return;
-    if (KovBizSCIntTrtKovKrnSC && KovBizSCIntDonPro)
-        call<krnsc::DesenregistrerModule>(KovBizSCIntTrtKovKrnSC,
-                                          &KovBizSCIntDonPro->KovBizSCTypeModule);
-    if (KovBizSCModule && KovBizSCIntTrtKovCrb)
-        call<crb::LibererServant>(KovBizSCIntTrtKovCrb, shell::global_context(),
-                                  static_cast<void*>(KovBizSCModule));
+    void* const server_module = load_binding(KovBizSCIntTrtKovKrnSC);
+    typkovbizscpro* const pro = load_binding(KovBizSCIntDonPro);
+    void* const bridge = load_binding(KovBizSCIntTrtKovCrb);
+    if (server_module && pro)
+        call<krnsc::DesenregistrerModule>(server_module, &pro->KovBizSCTypeModule);
+    if (KovBizSCModule && bridge)
+        call<crb::LibererServant>(bridge, shell::global_context(), static_cast<void*>(KovBizSCModule));
     KovBizSCModule = nullptr;
 }
 

@@ -122,11 +122,12 @@ CORBA::Object_ptr create_servant(KovVmValeur* objet) {
             }
             if (servant == nullptr || !designates(servant->ObjetInterface()) ||
                 !designates(bound_reference) || !designates(result)) {
-                detail::close_frame(t, ctx);
-                detail::report(t, ctx, 3);
+                // Cleaned up before the report, which could leave through a frame.
                 if (servant) discard_servant(servant, servant->ObjetCorba(), bound_reference);
                 release_reference(result);
                 result = nullptr;
+                detail::close_frame(t, ctx);
+                detail::report(t, ctx, 3);
                 return;
             }
             call<oms::InitialiserCellule>(t.oms, servant->AdresseObjetKov());

@@ -195,8 +195,9 @@ protected:
         request->set_return_type(CORBA::_tc_Object);
         request->invoke();
         CORBA::Object_ptr result = CORBA::Object::_nil();
+        // The extraction hands over a reference of the caller's own.
         request->return_value() >>= CORBA::Any::to_object(result);
-        return CORBA::Object::_duplicate(result);
+        return result;
     }
 };
 
