@@ -226,6 +226,8 @@ inline void* class_table(const Tables& t, uint32_t offset) {
 }
 // The entry of an accessor: its bindings read into `t`, each once, stopping at
 // the first one unbound (false: the call does nothing more).
+// The same reads as `tables()`, tested as they come: that is some 13 guest
+// instructions a call cheaper than reading all then testing.
 inline bool enter(Tables& t, const Access& access, ResultType::Source result) {
     if (!(t.oms = load_binding(KovBizSCIntTrtKovOms))) return false;
     if (!(t.krn = load_binding(KovBizSCIntTrtKovKrn))) return false;
