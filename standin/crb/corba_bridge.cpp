@@ -186,7 +186,7 @@ uint32_t ValeurVersObjet(void* ctx, void** out, KovVmValeur* value, void* type) 
             rt.log.note("KovCrbValeurVersObjet refused: no reference for that value and type");
         return 0;
     }
-    *out = references().plain_object_results ? as_plain_object(reference) : reference;
+    *out = handed_back(reference);
     return verdict;
 }
 

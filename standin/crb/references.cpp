@@ -37,8 +37,8 @@ std::string address_key(const void* address) {
     return out.str();
 }
 
-CORBA::Object_ptr as_plain_object(CORBA::Object_ptr owned) {
-    if (owned == nullptr || CORBA::is_nil(owned)) return owned;
+CORBA::Object_ptr handed_back(CORBA::Object_ptr owned) {
+    if (!references().plain_object_results || owned == nullptr || CORBA::is_nil(owned)) return owned;
     // Each reference handed back is a new one of an interface the module does
     // not know, as a foreign object's would be: the ORB shares no reference
     // between two of them, so one that is never released stays on the heap.

@@ -30,11 +30,13 @@ std::string reference_key(CORBA::Object_ptr reference);
 // A module servant's address as a key of a KeySet.
 std::string address_key(const void* address);
 
-// A new reference to the same object as `owned`, which it releases, of an
-// interface the receiver does not know (a repository id of the stand-in's own,
-// new each time), as a runtime hands back a foreign object's reference.
-// `owned` itself when it is nil or not the root adapter's.
-CORBA::Object_ptr as_plain_object(CORBA::Object_ptr owned);
+// An object result as the stand-in hands it back: `owned` itself, or, while
+// `references().plain_object_results` is set, a new reference to the same
+// object, releasing `owned`, of an interface the receiver does not know (a
+// repository id of the stand-in's own, new each time), as a runtime hands
+// back a foreign object's reference (`owned` when it is nil or not the root
+// adapter's).
+CORBA::Object_ptr handed_back(CORBA::Object_ptr owned);
 
 // A set of reference keys that any thread may change.
 class KeySet {

@@ -85,7 +85,7 @@ void* result_or_zero(const char* call, CORBA::Object_ptr reference) {
         CORBA::release(reference);
         return nullptr;
     }
-    return references().plain_object_results ? as_plain_object(reference) : reference;
+    return handed_back(reference);
 }
 
 // A kernel value's text is fixed when it is made: no lock needed to read it.
