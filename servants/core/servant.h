@@ -24,6 +24,9 @@ struct ServantFields {
     PortableServer::ServantBase* ObjetServant = nullptr;
     std::uintptr_t ObjetKov = 0;  // the servant's own address
     KovVmValeur Cellule{};        // the object cell, initialised by the object manager
+    // Whether the bridge was told of the servant (KovCrbServantCree called):
+    // only then is it told of the servant's end.
+    bool KnownToBridge = false;
 };
 
 // ObjetKov: the address taken as a signed 32-bit integer, widened with its sign.
@@ -70,13 +73,14 @@ void take_references(Servant& servant, ServantFields<Interface>& fields) noexcep
 
 // The destructor's runtime part: unregisters the servant from the bridge under
 // an error frame (code 13 when unwound; destruction goes on either way).
-// A servant without its interface reference was never activated, so never
-// registered: the bridge is not told of its end.
+// A servant its factory discarded before telling the bridge of it (not
+// activated, or its factory's own references refused) is unknown to the
+// bridge, which is not told of its end either.
 void unregister_servant(CORBA::Object_ptr interface_reference);
 
 template <class Interface>
 void unregister_and_release(ServantFields<Interface>& fields) noexcept {
-    if (designates(fields.ObjetInterface)) unregister_servant(fields.ObjetInterface);
+    if (fields.KnownToBridge) unregister_servant(fields.ObjetInterface);
     release_reference(fields.ObjetInterface);
     release_reference(fields.ObjetCorba);
     fields.ObjetInterface = Interface::_nil();
@@ -131,6 +135,9 @@ CORBA::Object_ptr create_servant(KovVmValeur* objet) {
                 return;
             }
             call<oms::InitialiserCellule>(t.oms, servant->AdresseObjetKov());
+            // Set before the call: a bridge that raises may have recorded the
+            // servant already, so the destructor tells it of the end.
+            servant->fields_.KnownToBridge = true;
             call<crb::ServantCree>(t.crb, ctx, reference_word(servant->ObjetInterface()));
             call<oms::AdopterObjet>(t.oms, ctx, objet);
             call<crb::LierObjet>(t.crb, reference_word(bound_reference), objet);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "case_names.h"
+#include "failing_activation.h"
 #include "failing_allocation.h"
 #include "heap.h"
 #include "oracle/registry.h"
@@ -72,13 +73,22 @@ TEST_F(ServantObject, EachOfTheFortyFiveFactoriesBuildsTheServantOfItsInterface)
 }
 
 // A runtime error anywhere in the factory's frame: code 13, nil, and the
-// half-built servant is deactivated and destroyed.
-class FactoryUnwound : public ServantTest, public ::testing::WithParamInterface<const char*> {};
+// half-built servant is deactivated and destroyed. Its destructor tells the
+// bridge of its end once the bridge was told of the servant (an error raised
+// by that call included: the bridge may have recorded it first).
+struct UnwoundStep {
+    const char* name;
+    const char* raised_by;
+    bool bridge_told_of_the_end;
+};
+
+class FactoryUnwound : public ServantTest, public ::testing::WithParamInterface<UnwoundStep> {};
 
 TEST_P(FactoryUnwound, ReportsCode13ReturnsNilAndDestroysTheServant) {
+    const UnwoundStep& step = GetParam();
     KovVmValeur object;
     standin::ObjectStore::designate(&object, rt.objects.create_business(1));
-    rt.raise_at(GetParam());
+    rt.raise_at(step.raised_by);
     rt.log.clear();
     CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
     ASSERT_NE(result, nullptr);
@@ -86,18 +96,19 @@ TEST_P(FactoryUnwound, ReportsCode13ReturnsNilAndDestroysTheServant) {
     const Calls& all = calls();
     auto raised = std::find(all.begin(), all.end(), "runtime error");
     ASSERT_NE(raised, all.end()) << rt.log.text();
-    EXPECT_EQ(std::prev(raised)->rfind(std::string(GetParam()) + "(", 0), 0u) << rt.log.text();
+    EXPECT_EQ(std::prev(raised)->rfind(std::string(step.raised_by) + "(", 0), 0u) << rt.log.text();
     EXPECT_EQ(*std::next(raised), "KovCrbSignalerErreur(ctx1, 13)");
-    // The servant was destroyed: its destructor unregistered it.
-    EXPECT_TRUE(rt.log.contains("KovCrbServantDetruit"));
+    EXPECT_EQ(rt.log.contains("KovCrbServantDetruit"), step.bridge_told_of_the_end) << rt.log.text();
     EXPECT_TRUE(standin::references().registered_servants.empty());
     EXPECT_FALSE(rt.log.contains("KovCrbSignalerErreur(ctx1, 3)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachStep, FactoryUnwound,
-                         ::testing::Values("KovOmsInitialiserCellule", "KovCrbServantCree",
-                                           "KovOmsAdopterObjet", "KovCrbLierObjet"),
-                         kov::testing::NamedAfterText());
+                         ::testing::Values(UnwoundStep{"ObjectCell", "KovOmsInitialiserCellule", false},
+                                           UnwoundStep{"BridgeRegistration", "KovCrbServantCree", true},
+                                           UnwoundStep{"Adoption", "KovOmsAdopterObjet", true},
+                                           UnwoundStep{"Binding", "KovCrbLierObjet", true}),
+                         kov::testing::NamedAfterRow());
 
 // A creation that fails before the runtime hears of the servant: the frame
 // opened and closed, then code 3.
@@ -141,6 +152,50 @@ TEST_F(ServantObject, FactoryWhoseServantCannotBeActivatedReportsCode3AndRegiste
     EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
         << kRounds << " failed creations left " << grown << " bytes on the heap";
 }
+
+// The constructor took its two references, then the ORB refuses one of the
+// factory's own (its adapter going down in between): code 3 and nil, and the
+// bridge hears of the servant neither being made nor ending; the servant is
+// destroyed and nothing stays behind.
+struct RefusedFactoryReference {
+    const char* name;
+    size_t nth_this;  // the constructor's are the 1st and 2nd
+};
+
+class FactoryReferenceRefused : public ServantTest,
+                                public ::testing::WithParamInterface<RefusedFactoryReference> {};
+
+TEST_P(FactoryReferenceRefused, ReportsCode3AndTellsTheBridgeNothing) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
+    rt.log.clear();
+    fail_this_reference(GetParam().nth_this);
+    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
+    ASSERT_GE(this_references_asked(), GetParam().nth_this) << "the refusal was not reached";
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(CORBA::is_nil(result));
+    EXPECT_EQ(calls(), kFailedCreation);
+    EXPECT_FALSE(rt.log.contains("KovCrbServantCree")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovCrbServantDetruit")) << rt.log.text();
+    EXPECT_TRUE(standin::references().registered_servants.empty());
+
+    // The discarded servant is gone: repeated failed creations leave no block.
+    rt.log.recording = false;
+    constexpr int kRounds = 400;
+    const long grown = kov::testing::heap_growth(
+        [&] {
+            fail_this_reference(GetParam().nth_this);
+            CORBA::release(KovBizSCCreerIObjetoNegocio(&object));
+        },
+        kRounds);
+    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
+        << kRounds << " failed creations left " << grown << " bytes on the heap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryReferenceRefused,
+                         ::testing::Values(RefusedFactoryReference{"TheOneItBinds", 3},
+                                           RefusedFactoryReference{"TheOneItReturns", 4}),
+                         kov::testing::NamedAfterRow());
 
 // ---------------------------------------------------------------- destructor
 

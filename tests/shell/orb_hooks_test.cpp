@@ -10,6 +10,7 @@
 
 #include "KovBiz.hh"
 #include "servants/module_servant.h"
+#include "shell/bootstrap/vm_bootstrap.h"
 #include "standin/crb/references.h"
 
 #include "case_names.h"
@@ -145,10 +146,36 @@ TEST_F(OrbHooksTest, ExitBeforeAnyInitDoesNothing) {
     EXPECT_TRUE(calls().empty());
 }
 
+// The runtime stops the module after the exit hook stopped the program and
+// cleared the bindings: with the start word still 1, the stop finds the
+// kernel's server module and the bridge unbound and calls nothing through
+// them.
+TEST_F(OrbHooksTest, StopAfterExitCallsNothingThroughTheClearedBindings) {
+    rt.module("KovCrb", 2).data.at<int32_t>(40) = 1;
+    ASSERT_EQ(mico_module_init("4.2.5"), 1);
+    rt.script.queue("KovKrnSCArreterProgramme", 1);
+    mico_module_exit();
+    ASSERT_EQ(KovBizSCIntTrtKovKrnSC, nullptr);
+    ASSERT_EQ(KovBizSCIntTrtKovCrb, nullptr);
+    ASSERT_NE(KovBizSCModule, nullptr);
+    ASSERT_NE(KovBizSCIntDonPro, nullptr);
+    rt.log.clear();
+    KovVtmTerminerModules(0);
+    EXPECT_TRUE(rt.log.contains("KovVtmTerminerModulesEx")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerModule")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerClasse")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovCrbLibererServant")) << rt.log.text();
+    EXPECT_EQ(KovBizSCModule, nullptr);
+    EXPECT_EQ(rt.frame_depth(rt.global_context()), 0u);
+    EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
+}
+
 // The exit hook clears the bindings while an ORB thread is inside a call: the
 // call, held in a runtime slot by a stand-in hook, runs to its end on what it
 // read at its entry, with its result or its failure value, and its frames
-// balanced.
+// balanced. Each row holds its call where more runtime calls follow, through
+// bindings a second read would now find null. A forwarded operation has no
+// such point: its one runtime call is the last thing it does.
 struct CallInFlight {
     const char* name;
     const char* held_in;  // the runtime call the hook holds the thread in
@@ -206,10 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
         CallInFlight{"Creation", "KovBizClasse112+4",
                      [](IKovBizICategoria_ptr) {
                          IKovBizICategoria_var made = KovBizSCModule->ICategoria1();
-                     }},
-        CallInFlight{"ForwardedOperation", "KovKrnSCCreadoPorElServidor",
-                     [](IKovBizICategoria_ptr category) {
-                         (void)category->CreadoPorElServidor();
                      }}),
     kov::testing::NamedAfterRow());
 

@@ -164,6 +164,24 @@ TEST_F(UnitsTest, TheBridgeKnowsTheModuleServantFromStartToStop) {
     EXPECT_TRUE(standin::references().module_servants.empty());
 }
 
+// A stop with start word 1 after a start that failed binding the kernel's
+// server-module table: units 1 and 99 never ran, and their undoing calls
+// nothing through the table left null.
+TEST_F(UnitsTest, StopAfterAStartThatFailedOnTheServerModuleTableCallsNothingThroughIt) {
+    load();
+    rt.withheld_tables.insert({"KovKrn", 8});
+    ASSERT_EQ(rt.start() & 0xFFFF, 0);
+    ASSERT_EQ(KovBizSCIntTrtKovKrnSC, nullptr);
+    ASSERT_NE(KovBizSCIntDonPro, nullptr) << "the registration block is bound: only the table is missing";
+    rt.log.clear();
+    rt.stop();
+    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerModule")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerClasse")) << rt.log.text();
+    EXPECT_FALSE(rt.log.contains("KovCrbLibererServant")) << rt.log.text();
+    EXPECT_EQ(rt.frame_depth(rt.global_context()), 0u);
+    EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
+}
+
 // What unit 99 needs to register the module, unbound when it runs: it fails
 // before it makes a module servant.
 struct Unit99Unbound {

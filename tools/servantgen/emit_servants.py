@@ -152,6 +152,9 @@ def declarations(model, cls):
     lines += [
         "",
         "private:",
+        "    // The factory tells the bridge of the servant and records that it did.",
+        f"    template <class Servant> friend CORBA::Object_ptr {SERVANTS}::create_servant(KovVmValeur*);",
+        "",
         "    // Every call converts self from the typed reference.",
         "    CORBA::Object_ptr self_reference() const { return fields_.ObjetInterface; }",
         "",
