@@ -869,6 +869,24 @@ TEST_F(ReadingLocalReferences, ReadingEveryElementOfTenThousandLeavesNothing) {
     EXPECT_EQ(0, spy().references_left());
 }
 
+// The guess tries the element's classes one by one; a class whose instance
+// test failed is of no further use and must go at once. A Date comes last,
+// after thirteen classes tried in vain. At its fullest the read holds the
+// list's class, the element and the one class under test (which, for the
+// Date, is then the class its fields are read through): 3.
+TEST_F(ReadingLocalReferences, TheGuessHoldsOneClassUnderTestAtATime) {
+    constexpr long kHeldAtMost = 3;
+    const jobject list = fixture("ArrayList of every element");
+    long index = 11;  // the Date
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+    GuardedMemory output;
+    spy().reset_peak();
+    ASSERT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaArrayList, list, &index, 1, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeDate, type);
+    EXPECT_LE(spy().most_held(), kHeldAtMost);
+    EXPECT_EQ(0, spy().references_left());
+}
+
 TEST_F(ReadingLocalReferences, ReadingStringsAndFailuresInTheMiddleLeaveNothing) {
     const jobject list = fixture("ArrayList of every element");
     spy().keep_calls(false);
