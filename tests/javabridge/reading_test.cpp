@@ -203,6 +203,10 @@ std::vector<ReadRow> whole_object_rows() {
                          object("DataBufferByte of 10 over 4 bytes"), {}, 0, kAny, kBinaire, 10),
         fails_with_block("DataBufferByte past the end of its array", kDataBufferByte,
                          object("DataBufferByte of 3 from offset 3 over 5 bytes"), {}, 0, kBinaire, kBinaire, 3),
+        // Java reports the size it was made with, even a negative one: no
+        // block is asked for, and the output keeps what it held.
+        refuses("DataBufferByte of size -1", kDataBufferByte, object("DataBufferByte of size -1 over 4 bytes"), {}, 0,
+                kAny, kBinaire),
 
         reads("CharBuffer over a b c delivers 8 bytes", kCharBuffer, object("CharBuffer over a b c"), {}, 0, kChaine,
               kChaine, string(u"abc")),
