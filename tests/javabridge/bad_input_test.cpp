@@ -145,13 +145,14 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
     type = EnuKovVmTypeDeDonneeIndetermine;
     long long primitive = 0x1122334455667788LL;
     int32_t runtime_value = 7;
-    value = 0x1122334455667788LL;
+    constexpr long long kUntouchedValue = 0x5A5A5A5A5A5A5A5ALL;
+    value = kUntouchedValue;
     EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, path, 1, &type, &value));
     EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
-    EXPECT_EQ(0x1122334455667788LL, value);
+    EXPECT_EQ(kUntouchedValue, value);
     EXPECT_EQ(1, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &primitive, path, 0, &type, &value));
     EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
-    EXPECT_EQ(0x1122334455667788LL, value) << "the low 32 bits, 0x55667788, written over the same bytes";
+    EXPECT_EQ(0x5A5A5A5A55667788LL, value) << "the low 32 bits, 0x55667788, and nothing past them";
     EXPECT_EQ(1, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
                                           EnuKovJavObjetJavaLong, &primitive, path, 0));
     EXPECT_EQ(7, primitive);
