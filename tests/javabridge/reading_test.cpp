@@ -853,6 +853,23 @@ TEST_F(ReadingInput, BlockAddressesAreStoredAtAnOddOutput) {
     for (size_t k = 1 + sizeof stored; k < sizeof memory; ++k) EXPECT_EQ(0xA5, memory[k]) << k;
 }
 
+// Along a path of two levels, read inside the conversion: the path, the type
+// and the value read all lie at odd addresses, one after another.
+TEST_F(ReadingInput, PathTypeAndValueAtOddAddresses) {
+    const jobject vectors = fixture("Vector of Vectors");
+    GuardedMemory memory(1);
+    memory.put(0, 1L);  // the path {1, 0}
+    memory.put(4, 0L);
+    memory.put(8, EnuKovVmTypeDeDonneeIndetermine);
+    EXPECT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaVector, vectors, static_cast<long*>(memory.at(0)), 2,
+                                        static_cast<EnuKovVmTypeDeDonnee*>(memory.at(8)), memory.at(12)));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, memory.value<EnuKovVmTypeDeDonnee>(8));
+    EXPECT_EQ(20, memory.value<int32_t>(12));
+    EXPECT_EQ(1, memory.value<long>(0));
+    EXPECT_EQ(0, memory.value<long>(4));
+    memory.expect_untouched_beyond(16);
+}
+
 // --- Local references --------------------------------------------------------
 
 class ReadingLocalReferences : public ReadingInput {
