@@ -28,7 +28,7 @@ using namespace kovjavnat::conversions;
 
 namespace {
 
-// --- The caller's type ----------------------------------------------------
+// --- The caller's type -----------------------------------------------------
 
 class AskedType {
 public:

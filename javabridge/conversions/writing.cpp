@@ -379,8 +379,9 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
     chain[0] = outer;
     java.in_own_frame(depth + JavaSession::kFrameCapacity, [&]() -> jobject {
         for (short level = 1; level < depth; ++level) {
-            chain[level] = java.in_own_frame(
-                [&] { return element_at(java, open_container(java, kind, chain[level - 1]), load_element(path, level - 1)); });
+            chain[level] = java.in_own_frame([&] {
+                return element_at(java, open_container(java, kind, chain[level - 1]), load_element(path, level - 1));
+            });
             if (!java.ok()) return nullptr;
             if (chain[level] == nullptr) {
                 java.refuse();

@@ -59,9 +59,10 @@ inline std::string hex(const Bytes& bytes) {
 // The memory a conversion writes into: room for the largest runtime value
 // between guard bytes that must keep their fill. The output starts on an
 // 8-byte boundary, or `misalignment` bytes past one: the runtime's memory
-// promises no alignment, and 1 puts every word laid from the output on at an
-// odd address. A test may lay there, one after another, the words a
-// conversion reads too (a type, an index path, a value).
+// promises no alignment, and with 1 the output and every word laid an even
+// number of bytes past it lie at odd addresses. A test may lay there, one
+// after another, the words a conversion reads too (a type, an index path, a
+// value).
 class GuardedMemory {
 public:
     static constexpr size_t kGuard = 16;
