@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "javabridge/caller_memory.h"
 #include "javabridge/jni_layer.h"
 #include "javabridge/kovjavnat.h"
 
 using namespace kovjavnat::jni;
+using kovjavnat::store;
 
 namespace {
 
@@ -100,7 +102,7 @@ unsigned short KovJavNatGetCreateJavaVMs(void** java_vms, short length, short* c
     if (count == nullptr || (java_vms == nullptr && length > 0)) return 0;
     jsize found = 0;
     const jint result = JNI_GetCreatedJavaVMs(reinterpret_cast<JavaVM**>(java_vms), static_cast<jsize>(length), &found);
-    *count = static_cast<short>(found);
+    store(count, static_cast<short>(found));
     return result == JNI_OK ? 1 : 0;
 }
 

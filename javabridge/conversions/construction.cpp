@@ -104,7 +104,7 @@ bool is_null_by_default(EnuKovJavObjetJava kind) {
 unsigned short deliver(JavaSession& java, jobject made, void* reference) {
     const bool made_well = java.ok() && made != nullptr;
     const jobject delivered = java.deliver(made);
-    store_reference(reference, delivered);
+    store<jobject>(reference, delivered);
     return made_well && delivered != nullptr ? 1 : 0;
 }
 
@@ -117,7 +117,7 @@ bool may_ask_java_for(int64_t size, uint32_t bytes_per_element) {
 unsigned short allocate_array(void* env, const long* sizes, EnuKovVmTypeDeDonnee type, void* reference) {
     const ArrayElement* element = array_element(type);
     if (element == nullptr || sizes == nullptr) return 0;
-    const int64_t length = sizes[0];  // the first size, not the upper bound
+    const int64_t length = load_element(sizes, 0);  // the first size, not the upper bound
     if (!may_ask_java_for(length, element->bytes_per_element)) return 0;
     JavaSession java(env);
     if (!java.ok()) return 0;
@@ -129,11 +129,13 @@ unsigned short allocate_list(void* env, EnuKovJavObjetJava kind, const long* siz
     // ArrayList and Vector take the first size as their initial capacity;
     // LinkedList and Stack have none and do not read the sizes.
     const bool takes_capacity = kind == EnuKovJavObjetJavaArrayList || kind == EnuKovJavObjetJavaVector;
-    if (takes_capacity && (sizes == nullptr || !may_ask_java_for(sizes[0], kReferenceBytes))) return 0;
+    if (takes_capacity && sizes == nullptr) return 0;
+    const long capacity = takes_capacity ? load_element(sizes, 0) : 0;
+    if (takes_capacity && !may_ask_java_for(capacity, kReferenceBytes)) return 0;
     JavaSession java(env);
     if (!java.ok()) return 0;
     const char* class_name = list_class(kind);
-    const jobject made = takes_capacity ? java.construct(class_name, "(I)V", {java_int(static_cast<jint>(sizes[0]))})
+    const jobject made = takes_capacity ? java.construct(class_name, "(I)V", {java_int(static_cast<jint>(capacity))})
                                         : java.construct(class_name, "()V");
     return deliver(java, made, reference);
 }
@@ -148,7 +150,7 @@ unsigned short KovJavNatConstruireObjetJava(void* env, EnuKovJavObjetJava kind, 
         std::memset(out, 0, width);
         return 1;
     }
-    store_reference(out, nullptr);
+    store<jobject>(out, nullptr);
     if (is_null_by_default(kind)) return 1;
     JavaSession java(env);
     if (!java.ok()) return 0;
@@ -169,12 +171,12 @@ unsigned short KovJavNatAllouerUnTableau(void* env, EnuKovJavObjetJava kind, voi
         }
         JavaSession java(env);
         if (!java.ok()) return 0;
-        store_reference(out, nullptr);
+        store<jobject>(out, nullptr);
         return deliver(java, make(java, one_level->sized, {java_int(static_cast<jint>(count))}), out);
     }
 
     if (!is_path_container(kind)) return 0;
-    store_reference(out, nullptr);
+    store<jobject>(out, nullptr);
     if (lower_bound != 0 || upper_bound < 0 || levels < 1) return 0;
     // More than one level would fill a container that does not exist yet:
     // not built.

@@ -62,7 +62,7 @@ jobject element_at(JavaSession& java, const Container& container, long index) {
 
 bool has_negative_index(const long* path, short depth) {
     for (short level = 0; level < depth; ++level) {
-        if (path[level] < 0) return true;
+        if (load_element(path, level) < 0) return true;
     }
     return false;
 }
@@ -72,7 +72,7 @@ jobject container_at_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobj
     jobject current = container;
     for (short level = 0; level + 1 < depth; ++level) {
         const jobject element = java.in_own_frame(
-            [&] { return element_at(java, open_container(java, kind, current), path[level]); });
+            [&] { return element_at(java, open_container(java, kind, current), load_element(path, level)); });
         // On a refusal the session's frame releases what is left.
         if (!java.ok() || element == nullptr) return nullptr;
         if (current != container) java.drop(current);

@@ -11,15 +11,19 @@
 // holds more than `kTracked` references of its caller's frame at once.
 //
 // Every call that reaches Java goes through here and is checked as JNI's
-// contract asks: a lookup (`FindClass`, `GetMethodID`, `GetStaticMethodID`)
-// answers null exactly when it raises, so its null answer is the whole check;
-// a call that can raise while returning normally (a method, a constructor, an
-// array or string operation) is followed by `ExceptionCheck`; the few that JNI
-// says raise nothing are followed by nothing. The first failure (a pending
-// exception, a lookup that finds nothing, an object of the wrong class) fails
-// the session, and from then on every call is skipped and answers zero, so
-// that a conversion reads as its steps and tests `ok()` where it needs a
-// value. The exception is left pending for the caller.
+// contract asks. JNI promises only that a lookup (`FindClass`, `GetMethodID`,
+// `GetStaticMethodID`) or a new string or array that answers something has
+// raised nothing; a null answer usually comes with an exception, but need not
+// (`GetCharArrayElements` answers null without one when the C heap is
+// exhausted), so any null answer fails the session and the answer is the
+// whole check. A call that can raise while returning normally (a method, a
+// constructor, a region copy, a primitive array made through `run`) is
+// followed by `ExceptionCheck`; the few that JNI says raise nothing are
+// followed by nothing. The first failure (a pending exception, a null answer,
+// an object of the wrong class) fails the session, and from then on every
+// call is skipped and answers zero, so that a conversion reads as its steps
+// and tests `ok()` where it needs a value. An exception raised is left
+// pending for the caller.
 //
 // Classes are looked up by JNI name at each call, nothing is cached; methods
 // with the exact descriptors the conversions give; calls go through the
@@ -142,9 +146,10 @@ public:
         env_->DeleteLocalRef(reference);
     }
 
-    // Lookups. JNI answers null exactly when it raises (the class or method
-    // is missing, or memory ran out), so a null answer fails the session with
-    // JNI's exception pending, and a found one needs no exception check.
+    // Lookups. A found class or method means nothing was raised, so it needs
+    // no exception check; a null answer (the class or method is missing, or
+    // memory ran out) fails the session, leaving pending whatever exception
+    // JNI raised.
     jclass find_class(const char* name) {
         return found(unchecked([&] { return env_->FindClass(name); }));
     }
@@ -219,8 +224,8 @@ public:
     }
 
     // Strings and arrays. JNI's constructors of strings and arrays, like the
-    // lookups, answer null exactly when they raise; the region copies raise
-    // while returning normally.
+    // lookups, raised nothing when they answer something, and a null answer
+    // fails the session; the region copies raise while returning normally.
     jstring new_string(const jchar* units, jsize count) {
         return found(unchecked([&] { return env_->NewString(units, count); }));
     }
@@ -260,7 +265,9 @@ public:
     template <typename Use>
     void with_char_elements(jcharArray array, Use use) {
         if (!ok()) return;
-        // Null exactly when JNI raised (no memory for a copy).
+        // Null when there is no memory for a copy: JNI may answer so without
+        // raising anything when the C heap is exhausted, so the null itself
+        // fails the session.
         jchar* const units = env_->GetCharArrayElements(array, nullptr);
         if (units == nullptr) {
             failed_ = true;
@@ -305,9 +312,9 @@ private:
     }
 
     // Runs one JNI call that raises no Java exception (a class of an object, an
-    // instance test, an identity test, a length), or a lookup whose null answer
-    // tells that it raised, unless the session has already failed; no
-    // exception check follows.
+    // instance test, an identity test, a length), or one whose answer is
+    // checked instead (a lookup, a new string or array: `found`), unless the
+    // session has already failed; no exception check follows.
     template <typename Call>
     auto unchecked(Call call) -> decltype(call()) {
         if (!ok()) return decltype(call()){};
@@ -348,8 +355,9 @@ private:
         return result;
     }
 
-    // The answer of a call that gives null exactly when it raises (a lookup,
-    // a new string or array): null fails the session.
+    // The answer of a call that raised nothing when it answers something (a
+    // lookup, a new string or array): null fails the session, whether or not
+    // JNI raised an exception with it.
     template <typename Handle>
     Handle found(Handle handle) {
         if (handle == nullptr) failed_ = true;

@@ -9,12 +9,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "javabridge/caller_memory.h"
 #include "javabridge/conversions/java_session.h"
 #include "javabridge/kovjavnat.h"
 
 namespace kovjavnat::conversions {
+
+// Caller memory, read and written byte-wise.
+using kovjavnat::load;
+using kovjavnat::load_element;
+using kovjavnat::store;
 
 inline bool is_known_kind(EnuKovJavObjetJava kind) {
     return kind >= EnuKovJavObjetJavaInconnu && kind <= EnuKovJavObjetJavaStack;
@@ -38,16 +43,6 @@ const Row* row_of_kind(const Row (&table)[N], EnuKovJavObjetJava kind) {
     }
     return nullptr;
 }
-
-// A reference at a caller's address: the runtime's memory promises no
-// alignment, so it is read and written byte-wise.
-inline jobject load_reference(const void* at) {
-    jobject reference;
-    std::memcpy(&reference, at, sizeof reference);
-    return reference;
-}
-
-inline void store_reference(void* at, jobject reference) { std::memcpy(at, &reference, sizeof reference); }
 
 // Bytes of the Java primitive of kinds 1 to 7, 9 and 10; 0 for any other kind.
 uint32_t primitive_width(EnuKovJavObjetJava kind);

@@ -28,38 +28,28 @@ using namespace kovjavnat::conversions;
 
 namespace {
 
-// --- The caller's type and output ------------------------------------------
+// --- The caller's type -----------------------------------------------------
 
 class AskedType {
 public:
     explicit AskedType(EnuKovVmTypeDeDonnee* type) : type_(type) {}
 
-    EnuKovVmTypeDeDonnee asked() const { return *type_; }
+    EnuKovVmTypeDeDonnee asked() const { return load<EnuKovVmTypeDeDonnee>(type_); }
 
     // The type rule for a reader that delivers `delivered`.
     bool accept(EnuKovVmTypeDeDonnee delivered) {
-        if (*type_ != delivered && *type_ != EnuKovVmTypeDeDonneeIndetermine) return false;
-        *type_ = delivered;
+        const EnuKovVmTypeDeDonnee asked_type = asked();
+        if (asked_type != delivered && asked_type != EnuKovVmTypeDeDonneeIndetermine) return false;
+        decide(delivered);
         return true;
     }
 
     // The guess decided: the type delivered.
-    void decide(EnuKovVmTypeDeDonnee delivered) { *type_ = delivered; }
+    void decide(EnuKovVmTypeDeDonnee delivered) { store(type_, delivered); }
 
 private:
     EnuKovVmTypeDeDonnee* type_;
 };
-
-// The output is the runtime's memory, with no alignment promised.
-template <typename Value>
-void put(void* out, Value value) {
-    std::memcpy(out, &value, sizeof value);
-}
-
-template <typename Value>
-void put_at(void* out, size_t offset, Value value) {
-    std::memcpy(static_cast<unsigned char*>(out) + offset, &value, sizeof value);
-}
 
 // A Java value at the runtime's width: widened with its sign or with zeros as
 // its Java type is signed or not, a float widened to a double, a long cut to
@@ -73,9 +63,7 @@ Runtime to_runtime(Java value) {
 
 template <typename Java, typename Runtime>
 void read_primitive(const void* primitive, void* out) {
-    Java value;
-    std::memcpy(&value, primitive, sizeof value);
-    put(out, to_runtime<Runtime>(value));
+    store(out, to_runtime<Runtime>(load<Java>(primitive)));
 }
 
 struct PrimitiveReader {
@@ -103,7 +91,7 @@ constexpr PrimitiveReader kPrimitiveReaders[] = {
 // block (no allocator, or a refusal) is stored too and fails the read.
 void* deliver_block(JavaSession& java, uint64_t byte_count, void* out) {
     void* const block = allocate_runtime_block(byte_count);
-    put(out, block);
+    store(out, block);
     if (block == nullptr) java.refuse();
     return block;
 }
@@ -140,13 +128,13 @@ bool read_byte_block(JavaSession& java, jint count, Bytes bytes, Offset offset, 
 
 bool read_big_decimal(JavaSession& java, jobject object, void* out) {
     const jdouble value = java.call_method<jdouble>(object, "java/math/BigDecimal", "doubleValue", "()D");
-    if (java.ok()) put(out, value);
+    if (java.ok()) store(out, value);
     return java.ok();
 }
 
 bool read_big_integer(JavaSession& java, jobject object, void* out) {
     const jlong value = java.call_method<jlong>(object, "java/math/BigInteger", "longValue", "()J");
-    if (java.ok()) put(out, to_runtime<int32_t>(value));
+    if (java.ok()) store(out, to_runtime<int32_t>(value));
     return java.ok();
 }
 
@@ -174,7 +162,7 @@ bool deliver_string(JavaSession& java, const jchar* units, jint count, void* out
     void* const block = deliver_block(java, (static_cast<uint64_t>(count) + 1) * sizeof(jchar), out);
     if (block == nullptr) return false;
     std::memcpy(block, units, static_cast<size_t>(count) * sizeof(jchar));
-    put_at(block, static_cast<size_t>(count) * sizeof(jchar), jchar{0});
+    store(block, jchar{0}, static_cast<size_t>(count) * sizeof(jchar));
     return true;
 }
 
@@ -214,7 +202,7 @@ bool KovJavNatLireString(JavaSession& java, jstring string, void* out) {
     void* const block = deliver_block(java, (static_cast<uint64_t>(count) + 1) * sizeof(jchar), out);
     if (block == nullptr) return false;
     java.string_region(string, 0, count, static_cast<jchar*>(block));
-    put_at(block, static_cast<size_t>(count) * sizeof(jchar), jchar{0});
+    store(block, jchar{0}, static_cast<size_t>(count) * sizeof(jchar));
     return java.ok();
 }
 
@@ -252,9 +240,9 @@ bool read_date(JavaSession& java, jobject object, void* out) {
     for (const Field& field : kFields) {
         const jint value = java.call<jint>(object, java.method(date, field.accessor, "()I"));
         if (!java.ok()) return false;
-        put_at(out, field.offset, static_cast<int32_t>(value));
+        store(out, static_cast<int32_t>(value), field.offset);
     }
-    put_at(out, offsetof(typkovvmdate, Reserve), int32_t{0});
+    store(out, int32_t{0}, offsetof(typkovvmdate, Reserve));
     return true;
 }
 
@@ -322,23 +310,23 @@ Outcome first_of(Reader first, Readers... rest) {
 // whole-object readers and their type rule.
 Outcome KovJavNatLireElementBooleen(JavaSession& java, jobject element, AskedType&, void* out) {
     return element_value<jboolean>(java, element, "java/lang/Boolean", "booleanValue", "()Z",
-                                   [&](jboolean value) { put(out, to_runtime<uint8_t>(value)); });
+                                   [&](jboolean value) { store(out, to_runtime<uint8_t>(value)); });
 }
 
 Outcome KovJavNatLireElementEntier(JavaSession& java, jobject element, AskedType&, void* out) {
     return first_of(
         [&] {
             return element_value<jboolean>(java, element, "java/lang/Boolean", "booleanValue", "()Z",
-                                           [&](jboolean value) { put(out, to_runtime<int16_t>(value)); });
+                                           [&](jboolean value) { store(out, to_runtime<int16_t>(value)); });
         },
         [&] {
             return element_value<jshort>(java, element, "java/lang/Short", "shortValue", "()S",
-                                         [&](jshort value) { put(out, to_runtime<int16_t>(value)); });
+                                         [&](jshort value) { store(out, to_runtime<int16_t>(value)); });
         });
 }
 
 Outcome KovJavNatLireElementEntierLong(JavaSession& java, jobject element, AskedType&, void* out) {
-    const auto deliver = [&](auto value) { put(out, to_runtime<int32_t>(value)); };
+    const auto deliver = [&](auto value) { store(out, to_runtime<int32_t>(value)); };
     return first_of(
         [&] { return element_value<jshort>(java, element, "java/lang/Short", "shortValue", "()S", deliver); },
         [&] { return element_value<jint>(java, element, "java/lang/Integer", "intValue", "()I", deliver); },
@@ -346,7 +334,7 @@ Outcome KovJavNatLireElementEntierLong(JavaSession& java, jobject element, Asked
 }
 
 Outcome KovJavNatLireElementReel(JavaSession& java, jobject element, AskedType&, void* out) {
-    const auto deliver = [&](auto value) { put(out, to_runtime<double>(value)); };
+    const auto deliver = [&](auto value) { store(out, to_runtime<double>(value)); };
     return first_of(
         [&] { return element_value<jfloat>(java, element, "java/lang/Float", "floatValue", "()F", deliver); },
         [&] { return element_value<jdouble>(java, element, "java/lang/Double", "doubleValue", "()D", deliver); });
@@ -423,7 +411,7 @@ void read_array_scalar(JavaSession& java, const Container& array, const char* ac
                        jint index, void* out) {
     const Java value = java.call_static<Java>(array.klass, java.static_method(array.klass, accessor, descriptor),
                                               {java_object(array.object), java_int(index)});
-    if (java.ok()) put(out, to_runtime<Runtime>(value));
+    if (java.ok()) store(out, to_runtime<Runtime>(value));
 }
 
 struct ArrayScalarReader {
@@ -472,7 +460,7 @@ bool read_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject object,
                      AskedType& type, void* out) {
     const jobject container = container_at_last_level(java, kind, object, path, depth);
     if (!java.ok() || container == nullptr) return false;
-    const jint index = static_cast<jint>(path[depth - 1]);
+    const jint index = static_cast<jint>(load_element(path, depth - 1));
     if (kind == EnuKovJavObjetJavaArray) return read_array_element(java, container, index, type, out);
     return read_list_element(java, kind, container, index, type, out);
 }
@@ -483,7 +471,7 @@ template <typename Java, typename Runtime>
 void read_one_level_element(JavaSession& java, jobject container, jclass klass, const char* method,
                             const char* descriptor, jint index, void* out) {
     const Java value = java.call<Java>(container, java.method(klass, method, descriptor), {java_int(index)});
-    if (java.ok()) put(out, to_runtime<Runtime>(value));
+    if (java.ok()) store(out, to_runtime<Runtime>(value));
 }
 
 struct OneLevelElementReader {
@@ -553,10 +541,12 @@ unsigned short read(void* env, EnuKovJavObjetJava kind, void* object, const long
     }
     if (const OneLevelElementReader* reader = row_of_kind(kOneLevelElementReaders, kind)) {
         if (depth != 1 || !type.accept(one_level_kind(kind)->element_type)) return 0;
-        if (path == nullptr || path[0] < 0 || java_object == nullptr) return 0;
+        if (path == nullptr) return 0;
+        const long index = load_element(path, 0);
+        if (index < 0 || java_object == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
-        return read_one_level(java, *reader, java_object, path[0], out) ? 1 : 0;
+        return read_one_level(java, *reader, java_object, index, out) ? 1 : 0;
     }
     if (is_path_container(kind)) {
         if (depth < 1 || path == nullptr || java_object == nullptr || has_negative_index(path, depth)) return 0;

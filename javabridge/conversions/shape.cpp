@@ -29,37 +29,38 @@ struct Level {
 
 // One level: a one-level container answers at depth 0 only; an Array or a
 // list answers at depth 0, and otherwise gives the element at the path's
-// first index with its kind.
-Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short depth) {
-    Level level;
+// index `level` with its kind; `depth` counts the indexes still to follow.
+Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short level,
+                   short depth) {
+    Level answer;
     if (const OneLevelKind* one_level = one_level_kind(kind)) {
-        if (depth != 0) return level;
+        if (depth != 0) return answer;
         const jint count =
             java.call_method<jint>(object, class_of_kind(kind), one_level->count_method, "()I");
-        if (!java.ok()) return level;
-        level.outcome = Level::answered;
-        level.shape = Shape{static_cast<long>(count) - 1, one_level->element_kind, one_level->element_type};
-        return level;
+        if (!java.ok()) return answer;
+        answer.outcome = Level::answered;
+        answer.shape = Shape{static_cast<long>(count) - 1, one_level->element_kind, one_level->element_type};
+        return answer;
     }
-    if (!is_path_container(kind) || depth < 0) return level;
+    if (!is_path_container(kind) || depth < 0) return answer;
     const Container container = open_container(java, kind, object);
     const jint count = container_count(java, container);
-    if (!java.ok()) return level;
+    if (!java.ok()) return answer;
     if (depth == 0) {
-        level.outcome = Level::answered;
-        level.shape = Shape{static_cast<long>(count) - 1, EnuKovJavObjetJavaObject, EnuKovVmTypeDeDonneeIndetermine};
-        return level;
+        answer.outcome = Level::answered;
+        answer.shape = Shape{static_cast<long>(count) - 1, EnuKovJavObjetJavaObject, EnuKovVmTypeDeDonneeIndetermine};
+        return answer;
     }
-    const long index = path[0];
-    if (index < 0 || index >= count) return level;  // no Java call, no exception
+    const long index = load_element(path, static_cast<size_t>(level));
+    if (index < 0 || index >= count) return answer;  // no Java call, no exception
     const jobject element = container_element(java, container, static_cast<jint>(index));
-    if (!java.ok() || element == nullptr) return level;
+    if (!java.ok() || element == nullptr) return answer;
     const EnuKovJavObjetJava element_kind = classify(java, element);
-    if (element_kind == EnuKovJavObjetJavaInconnu) return level;
-    level.outcome = Level::descend;
-    level.element = element;
-    level.element_kind = element_kind;
-    return level;
+    if (element_kind == EnuKovJavObjetJavaInconnu) return answer;
+    answer.outcome = Level::descend;
+    answer.element = element;
+    answer.element_kind = element_kind;
+    return answer;
 }
 
 // Walks down the path level by level, each level in a frame of its own that
@@ -68,22 +69,20 @@ Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, c
 bool find_shape(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short depth,
                 Shape& shape) {
     jobject current = object;
-    for (;;) {
-        Level level;
+    for (short level = 0;; ++level) {
+        Level answer;
         const jobject element = java.in_own_frame([&] {
-            level = answer_level(java, kind, current, path, depth);
-            return level.element;
+            answer = answer_level(java, kind, current, path, level, static_cast<short>(depth - level));
+            return answer.element;
         });
-        if (!java.ok() || level.outcome == Level::refused) return false;
-        if (level.outcome == Level::answered) {
-            shape = level.shape;
+        if (!java.ok() || answer.outcome == Level::refused) return false;
+        if (answer.outcome == Level::answered) {
+            shape = answer.shape;
             return true;
         }
         if (current != object) java.drop(current);
         current = element;
-        kind = level.element_kind;
-        ++path;
-        --depth;
+        kind = answer.element_kind;
     }
 }
 
@@ -96,11 +95,11 @@ unsigned short KovJavNatEstUnTableau(void* env, EnuKovJavObjetJava kind, void* o
         element_type == nullptr) {
         return 0;
     }
-    *lower_bound = 0;
-    *out16 = 0;
-    *upper_bound = 0;
-    *element_kind = EnuKovJavObjetJavaInconnu;
-    *element_type = EnuKovVmTypeDeDonneeInconnu;
+    store(lower_bound, 0L);
+    store(out16, short{0});
+    store(upper_bound, 0L);
+    store(element_kind, EnuKovJavObjetJavaInconnu);
+    store(element_type, EnuKovVmTypeDeDonneeInconnu);
     if (object == nullptr || (depth >= 1 && path == nullptr)) return 0;  // the path is read from depth 1 on
     if (one_level_kind(kind) == nullptr && !is_path_container(kind)) return 0;
 
@@ -108,8 +107,8 @@ unsigned short KovJavNatEstUnTableau(void* env, EnuKovJavObjetJava kind, void* o
     if (!java.ok()) return 0;
     Shape shape;
     if (!find_shape(java, kind, static_cast<jobject>(object), path, depth, shape)) return 0;
-    *upper_bound = shape.upper_bound;
-    *element_kind = shape.element_kind;
-    *element_type = shape.element_type;
+    store(upper_bound, shape.upper_bound);
+    store(element_kind, shape.element_kind);
+    store(element_type, shape.element_type);
     return 1;
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -41,23 +40,15 @@ public:
     // the value is read at its address.
     bool readable() const { return value_ != nullptr || !is_read_at_address(type_); }
 
-    uint8_t truth() const { return read<uint8_t>(); }
-    int16_t entier() const { return read<int16_t>(); }
-    int32_t entier_long() const { return read<int32_t>(); }
-    double reel() const { return read<double>(); }
-    typkovvmdate date() const { return read<typkovvmdate>(); }
+    uint8_t truth() const { return load<uint8_t>(value_); }
+    int16_t entier() const { return load<int16_t>(value_); }
+    int32_t entier_long() const { return load<int32_t>(value_); }
+    double reel() const { return load<double>(value_); }
+    typkovvmdate date() const { return load<typkovvmdate>(value_); }
     const void* block() const { return value_; }
     const jchar* chaine() const { return static_cast<const jchar*>(value_); }
 
 private:
-    // The runtime's memory, with no alignment promised.
-    template <typename Value>
-    Value read() const {
-        Value value;
-        std::memcpy(&value, value_, sizeof value);
-        return value;
-    }
-
     EnuKovVmTypeDeDonnee type_;
     const void* value_;
 };
@@ -105,11 +96,6 @@ jvalue as_java_short_from_low_16_bits(const RuntimeValue& value) {
 
 // --- Primitive kinds, depth 0 ----------------------------------------------
 
-template <typename Java>
-void put_primitive(void* target, Java value) {
-    std::memcpy(target, &value, sizeof value);
-}
-
 struct PrimitiveWriter {
     EnuKovJavObjetJava kind;
     EnuKovVmTypeDeDonnee takes;
@@ -118,23 +104,23 @@ struct PrimitiveWriter {
 
 constexpr PrimitiveWriter kPrimitiveWriters[] = {
     {EnuKovJavObjetJavaBoolean, EnuKovVmTypeDeDonneeBooleen,
-     [](const RuntimeValue& v, void* target) { put_primitive<jboolean>(target, v.truth()); }},
+     [](const RuntimeValue& v, void* target) { store<jboolean>(target, v.truth()); }},
     {EnuKovJavObjetJavaByte, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive(target, static_cast<jbyte>(v.entier_long())); }},
+     [](const RuntimeValue& v, void* target) { store(target, static_cast<jbyte>(v.entier_long())); }},
     {EnuKovJavObjetJavaChar, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive(target, static_cast<jchar>(v.entier_long())); }},
+     [](const RuntimeValue& v, void* target) { store(target, static_cast<jchar>(v.entier_long())); }},
     {EnuKovJavObjetJavaDouble, EnuKovVmTypeDeDonneeReel,
-     [](const RuntimeValue& v, void* target) { put_primitive<jdouble>(target, v.reel()); }},
+     [](const RuntimeValue& v, void* target) { store<jdouble>(target, v.reel()); }},
     {EnuKovJavObjetJavaFloat, EnuKovVmTypeDeDonneeReel,
-     [](const RuntimeValue& v, void* target) { put_primitive(target, static_cast<jfloat>(v.reel())); }},
+     [](const RuntimeValue& v, void* target) { store(target, static_cast<jfloat>(v.reel())); }},
     {EnuKovJavObjetJavaInt, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive<jint>(target, v.entier_long()); }},
+     [](const RuntimeValue& v, void* target) { store<jint>(target, v.entier_long()); }},
     {EnuKovJavObjetJavaLong, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive<jlong>(target, v.entier_long()); }},
+     [](const RuntimeValue& v, void* target) { store<jlong>(target, v.entier_long()); }},
     {EnuKovJavObjetJavaShort, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive(target, static_cast<jshort>(v.entier_long())); }},
+     [](const RuntimeValue& v, void* target) { store(target, static_cast<jshort>(v.entier_long())); }},
     {EnuKovJavObjetJavaUShort, EnuKovVmTypeDeDonneeEntierLong,
-     [](const RuntimeValue& v, void* target) { put_primitive(target, static_cast<jshort>(v.entier_long())); }},
+     [](const RuntimeValue& v, void* target) { store(target, static_cast<jshort>(v.entier_long())); }},
 };
 
 // --- Whole objects, depth 0 ------------------------------------------------
@@ -154,7 +140,7 @@ jbyteArray byte_array_of_block(JavaSession& java, const void* block, jsize& byte
 // The number of UTF-16 units before a runtime string's NUL unit.
 jsize units_before_nul(const jchar* units) {
     jsize count = 0;
-    while (units[count] != 0) ++count;
+    while (load_element(units, static_cast<size_t>(count)) != 0) ++count;
     return count;
 }
 
@@ -384,7 +370,7 @@ bool write_last_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object
 // element is written in the conversion's own frame.
 bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer, const long* path, short depth,
                       const RuntimeValue& value) {
-    if (depth == 1) return write_last_level(java, kind, outer, path[0], value);
+    if (depth == 1) return write_last_level(java, kind, outer, load_element(path, 0), value);
     const std::unique_ptr<jobject[]> chain(new (std::nothrow) jobject[static_cast<size_t>(depth)]);
     if (chain == nullptr) {
         java.refuse();
@@ -393,8 +379,9 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
     chain[0] = outer;
     java.in_own_frame(depth + JavaSession::kFrameCapacity, [&]() -> jobject {
         for (short level = 1; level < depth; ++level) {
-            chain[level] = java.in_own_frame(
-                [&] { return element_at(java, open_container(java, kind, chain[level - 1]), path[level - 1]); });
+            chain[level] = java.in_own_frame([&] {
+                return element_at(java, open_container(java, kind, chain[level - 1]), load_element(path, level - 1));
+            });
             if (!java.ok()) return nullptr;
             if (chain[level] == nullptr) {
                 java.refuse();
@@ -402,13 +389,13 @@ bool write_along_path(JavaSession& java, EnuKovJavObjetJava kind, jobject outer,
             }
         }
         java.in_own_frame([&]() -> jobject {
-            write_last_level(java, kind, chain[depth - 1], path[depth - 1], value);
+            write_last_level(java, kind, chain[depth - 1], load_element(path, depth - 1), value);
             return nullptr;
         });
         for (short level = depth - 1; level >= 1 && java.ok(); --level) {
             java.in_own_frame([&]() -> jobject {
                 store_container_element(java, open_container(java, kind, chain[level - 1]),
-                                        static_cast<jint>(path[level - 1]), chain[level]);
+                                        static_cast<jint>(load_element(path, level - 1)), chain[level]);
                 return nullptr;
             });
         }
@@ -433,31 +420,31 @@ unsigned short write(void* env, const RuntimeValue& value, EnuKovJavObjetJava ki
         return 1;
     }
     if (const WholeObjectWriter* writer = row_of_kind(kWholeObjectWriters, kind)) {
-        store_reference(target, nullptr);  // also when the call is then refused
+        store<jobject>(target, nullptr);  // also when the call is then refused
         if (depth != 0 || value.type() != writer->takes || !value_readable) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
         const jobject made = writer->make(java, value);
         const bool made_well = java.ok();
-        store_reference(target, java.deliver(made));
+        store<jobject>(target, java.deliver(made));
         return made_well ? 1 : 0;
     }
     if (const OneLevelElementWriter* writer = row_of_kind(kOneLevelElementWriters, kind)) {
-        if (depth != 1 || value.type() != writer->takes || !value_readable || path == nullptr || path[0] < 0) {
-            return 0;
-        }
-        const jobject container = load_reference(target);
+        if (depth != 1 || value.type() != writer->takes || !value_readable || path == nullptr) return 0;
+        const long index = load_element(path, 0);
+        if (index < 0) return 0;
+        const jobject container = load<jobject>(target);
         if (container == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;
-        return write_one_level(java, *writer, container, static_cast<jint>(path[0]), value) ? 1 : 0;
+        return write_one_level(java, *writer, container, static_cast<jint>(index), value) ? 1 : 0;
     }
     if (is_path_container(kind)) {
         if (depth < 1 || !is_element_type(value.type()) || !value_readable || path == nullptr ||
             has_negative_index(path, depth)) {
             return 0;
         }
-        const jobject container = load_reference(target);
+        const jobject container = load<jobject>(target);
         if (container == nullptr) return 0;
         JavaSession java(env);
         if (!java.ok()) return 0;

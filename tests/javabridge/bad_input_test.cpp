@@ -1,7 +1,8 @@
 // Bad input to the Java bridge: null out-addresses and paths, a missing
 // machine interface or formatting service, option texts that would be cut,
-// no environment. Each gives its failure value, crashes nothing, and starts
-// no JVM (checked after every test). Nothing here creates a JVM.
+// no environment, the caller's words at odd addresses. Each gives its failure
+// value, crashes nothing, and starts no JVM (checked after every test).
+// Nothing here creates a JVM.
 #include <jni.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/bridge_test_support.h"
+#include "support/runtime_values.h"
 
 namespace kov::testing {
 namespace {
@@ -145,13 +147,14 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
     type = EnuKovVmTypeDeDonneeIndetermine;
     long long primitive = 0x1122334455667788LL;
     int32_t runtime_value = 7;
-    value = 0x1122334455667788LL;
+    constexpr long long kUntouchedValue = 0x5A5A5A5A5A5A5A5ALL;
+    value = kUntouchedValue;
     EXPECT_EQ(0, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, path, 1, &type, &value));
     EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, type);
-    EXPECT_EQ(0x1122334455667788LL, value);
+    EXPECT_EQ(kUntouchedValue, value);
     EXPECT_EQ(1, KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, &primitive, path, 0, &type, &value));
     EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, type);
-    EXPECT_EQ(0x1122334455667788LL, value) << "the low 32 bits, 0x55667788, written over the same bytes";
+    EXPECT_EQ(0x5A5A5A5A55667788LL, value) << "the low 32 bits, 0x55667788, and nothing past them";
     EXPECT_EQ(1, KovJavNatEcrireObjetJava(nullptr, EnuKovVmTypeDeDonneeEntierLong, &runtime_value,
                                           EnuKovJavObjetJavaLong, &primitive, path, 0));
     EXPECT_EQ(7, primitive);
@@ -163,35 +166,111 @@ TEST_F(BadInput, ConversionOperationsWithoutEnvironmentGiveZero) {
                                           EnuKovJavObjetJavaArrayList, &not_an_object, path, 1));
 }
 
-// The runtime's memory promises no alignment: every conversion that writes a
-// reference at the caller's address, or reads a container's there, does so at
-// an odd address, and a kind it refuses leaves that address alone. Without an
-// environment each stops before Java; the sanitizer pass sees every access.
+// The runtime's memory promises no alignment: every word a conversion reads
+// from or writes to the caller's memory lies here at an odd address (a
+// reference written or read, the reader's type, a Java primitive and the value
+// read from it, the shape query's outputs, the sizes of an allocation, an
+// index path, a runtime value and the primitive written from it, the count of
+// machines), one word after another, and what a conversion refuses stays as it
+// was. Without an environment each stops before Java; the sanitizer pass sees
+// every access.
 struct OddAddressRow {
     const char* name;
-    std::function<unsigned short(void* at)> conversion;
+    // Lays the words the conversion reads, then runs it on them.
+    std::function<unsigned short(GuardedMemory& memory)> conversion;
     unsigned short result;
-    enum After { untouched, null_reference } after;
+    Bytes after;  // from the first word on; every other byte keeps its fill
 };
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 std::vector<OddAddressRow> odd_address_rows() {
     static long path[] = {0};
     static long sizes[] = {5};
     static int32_t integer = 7;
+    constexpr EnuKovVmTypeDeDonnee kLong = EnuKovVmTypeDeDonneeEntierLong;
+    constexpr EnuKovVmTypeDeDonnee kAny = EnuKovVmTypeDeDonneeIndetermine;
+    void* const not_an_object = reinterpret_cast<void*>(0x10);  // never dereferenced
+    const auto type_at = [](GuardedMemory& memory, size_t offset) {
+        return static_cast<EnuKovVmTypeDeDonnee*>(memory.at(offset));
+    };
+    const auto longs_at = [](GuardedMemory& memory, size_t offset) { return static_cast<long*>(memory.at(offset)); };
+
+    // A reference written or read at the first word.
     const auto construct = [](EnuKovJavObjetJava kind) {
-        return [kind](void* at) { return KovJavNatConstruireObjetJava(nullptr, kind, at); };
+        return [kind](GuardedMemory& memory) { return KovJavNatConstruireObjetJava(nullptr, kind, memory.at()); };
     };
     const auto allocate = [](EnuKovJavObjetJava kind, long lower, EnuKovVmTypeDeDonnee type) {
-        return [=](void* at) {
-            return KovJavNatAllouerUnTableau(nullptr, kind, static_cast<void**>(at), sizes, 1, lower, 4, type);
+        return [=](GuardedMemory& memory) {
+            return KovJavNatAllouerUnTableau(nullptr, kind, static_cast<void**>(memory.at()), sizes, 1, lower, 4, type);
         };
     };
     const auto write = [](EnuKovVmTypeDeDonnee type, void* value, EnuKovJavObjetJava kind, short depth) {
-        return [=](void* at) { return KovJavNatEcrireObjetJava(nullptr, type, value, kind, at, path, depth); };
+        return [=](GuardedMemory& memory) {
+            return KovJavNatEcrireObjetJava(nullptr, type, value, kind, memory.at(), path, depth);
+        };
     };
-    constexpr EnuKovVmTypeDeDonnee kLong = EnuKovVmTypeDeDonneeEntierLong;
-    const auto untouched = OddAddressRow::untouched;
-    const auto null_reference = OddAddressRow::null_reference;
+    const Bytes untouched;
+    const Bytes null_reference(sizeof(void*), 0);
+    const Bytes fill_word(4, GuardedMemory::kFill);
+
+    // The other words, laid from the first on.
+    const auto read_primitive = [=](GuardedMemory& memory) {
+        memory.put(0, kAny);                       // the type
+        memory.put(4, jlong{0x1122334455667788});  // the Java long; the value read follows
+        return KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, memory.at(4), nullptr, 0, type_at(memory, 0),
+                                      memory.at(12));
+    };
+    const auto read_refused_type = [=](GuardedMemory& memory) {
+        memory.put(0, EnuKovVmTypeDeDonneeChaine);  // the type, which a long's reader refuses
+        memory.put(4, jlong{1});                     // the Java long
+        return KovJavNatLireObjetJava(nullptr, EnuKovJavObjetJavaLong, memory.at(4), nullptr, 0, type_at(memory, 0),
+                                      memory.at(12));
+    };
+    const auto shape_query = [=](GuardedMemory& memory) {
+        return KovJavNatEstUnTableau(nullptr, EnuKovJavObjetJavaArrayList, not_an_object, nullptr, 0,
+                                     static_cast<short*>(memory.at(0)), static_cast<long*>(memory.at(2)),
+                                     static_cast<long*>(memory.at(6)),
+                                     static_cast<EnuKovJavObjetJava*>(memory.at(10)), type_at(memory, 14));
+    };
+    const auto allocate_with_sizes_at = [=](EnuKovJavObjetJava kind) {
+        return [=](GuardedMemory& memory) {
+            memory.put(0, 5L);  // the sizes; the reference follows
+            return KovJavNatAllouerUnTableau(nullptr, kind, static_cast<void**>(memory.at(4)), longs_at(memory, 0), 1,
+                                             0, 4, kLong);
+        };
+    };
+    const auto read_along_path_at = [=](EnuKovJavObjetJava kind, short depth) {
+        return [=](GuardedMemory& memory) {
+            for (short level = 0; level < depth; ++level) memory.put(4 * level, 1L);  // the path; the type follows
+            memory.put(4 * depth, kAny);
+            return KovJavNatLireObjetJava(nullptr, kind, not_an_object, longs_at(memory, 0), depth,
+                                          type_at(memory, 4 * depth), memory.at(4 * depth + 4));
+        };
+    };
+    const auto write_along_path_at = [=](EnuKovJavObjetJava kind, short depth) {
+        return [=](GuardedMemory& memory) {
+            // The path, the container's reference (the fill) and the value.
+            for (short level = 0; level < depth; ++level) memory.put(4 * level, 1L);
+            memory.put(4 * depth + 4, int32_t{7});
+            return KovJavNatEcrireObjetJava(nullptr, kLong, memory.at(4 * depth + 4), kind, memory.at(4 * depth),
+                                            longs_at(memory, 0), depth);
+        };
+    };
+    const auto write_primitive = [](GuardedMemory& memory) {
+        memory.put(0, int32_t{-2});  // the value; the Java long follows
+        return KovJavNatEcrireObjetJava(nullptr, kLong, memory.at(0), EnuKovJavObjetJavaLong, memory.at(4), nullptr,
+                                        0);
+    };
+    const auto count_machines = [](GuardedMemory& memory) {
+        return KovJavNatGetCreateJavaVMs(nullptr, 0, static_cast<short*>(memory.at()));
+    };
+    const Bytes path_of_ones = joined({bytes_of(1L), bytes_of(1L)});
+
     return {
         {"construct Object", construct(EnuKovJavObjetJavaObject), 1, null_reference},
         {"construct Date", construct(EnuKovJavObjetJavaDate), 1, null_reference},
@@ -218,22 +297,37 @@ std::vector<OddAddressRow> odd_address_rows() {
         {"write kind 34", write(kLong, &integer, static_cast<EnuKovJavObjetJava>(34), 0), 0, untouched},
         {"write double given type 3", write(kLong, &integer, EnuKovJavObjetJavaDouble, 0), 0, untouched},
         {"write BigDecimal given type 3", write(kLong, &integer, EnuKovJavObjetJavaBigDecimal, 0), 0, null_reference},
+
+        {"read long: type, Java long and value", read_primitive, 1,
+         joined({bytes_of(kLong), bytes_of(jlong{0x1122334455667788}), bytes_of(int32_t{0x55667788})})},
+        {"read long given type 6: the type is read and kept", read_refused_type, 0,
+         joined({bytes_of(EnuKovVmTypeDeDonneeChaine), bytes_of(jlong{1})})},
+        {"shape query clears its five outputs", shape_query, 0, Bytes(2 + 4 * 4, 0)},
+        {"allocate Array: sizes, then the reference", allocate_with_sizes_at(EnuKovJavObjetJavaArray), 0,
+         joined({bytes_of(5L), null_reference})},
+        {"allocate ArrayList: sizes, then the reference", allocate_with_sizes_at(EnuKovJavObjetJavaArrayList), 0,
+         joined({bytes_of(5L), null_reference})},
+        {"read IntBuffer element: path, then the type", read_along_path_at(EnuKovJavObjetJavaIntBuffer, 1), 0,
+         joined({bytes_of(1L), bytes_of(kLong)})},
+        {"read ArrayList at depth 2: path, then the type", read_along_path_at(EnuKovJavObjetJavaArrayList, 2), 0,
+         joined({path_of_ones, bytes_of(kAny)})},
+        {"write IntBuffer element: path, reference and value", write_along_path_at(EnuKovJavObjetJavaIntBuffer, 1), 0,
+         joined({bytes_of(1L), fill_word, bytes_of(int32_t{7})})},
+        {"write Vector at depth 2: path, reference and value", write_along_path_at(EnuKovJavObjetJavaVector, 2), 0,
+         joined({path_of_ones, fill_word, bytes_of(int32_t{7})})},
+        {"write long: value, then the Java long", write_primitive, 1,
+         joined({bytes_of(int32_t{-2}), bytes_of(jlong{-2})})},
+        {"count of machines", count_machines, 1, bytes_of(short{0})},
     };
 }
 
-TEST_F(BadInput, ReferencesAtAnOddAddressAreReadAndWrittenByteWise) {
-    constexpr uint8_t kFill = 0x5A;  // as a reference: 0x5A5A5A5A, never dereferenced without an environment
+TEST_F(BadInput, CallerWordsAtAnOddAddressAreReadAndWrittenByteWise) {
     for (const OddAddressRow& row : odd_address_rows()) {
         SCOPED_TRACE(row.name);
-        alignas(8) uint8_t memory[16];
-        std::memset(memory, kFill, sizeof memory);
-        void* const odd = memory + 1;
-        EXPECT_EQ(row.result, row.conversion(odd));
-        const size_t written = row.after == OddAddressRow::null_reference ? sizeof(void*) : 0;
-        for (size_t k = 0; k < sizeof memory; ++k) {
-            const bool in_reference = k >= 1 && k < 1 + written;
-            EXPECT_EQ(in_reference ? 0 : kFill, memory[k]) << "byte " << k;
-        }
+        GuardedMemory memory(1);
+        EXPECT_EQ(row.result, row.conversion(memory));
+        EXPECT_EQ(hex(row.after), hex(memory.written(row.after.size())));
+        memory.expect_untouched_beyond(row.after.size());
     }
 }
 

@@ -203,6 +203,10 @@ std::vector<ReadRow> whole_object_rows() {
                          object("DataBufferByte of 10 over 4 bytes"), {}, 0, kAny, kBinaire, 10),
         fails_with_block("DataBufferByte past the end of its array", kDataBufferByte,
                          object("DataBufferByte of 3 from offset 3 over 5 bytes"), {}, 0, kBinaire, kBinaire, 3),
+        // Java reports the size it was made with, even a negative one: no
+        // block is asked for, and the output keeps what it held.
+        refuses("DataBufferByte of size -1", kDataBufferByte, object("DataBufferByte of size -1 over 4 bytes"), {}, 0,
+                kAny, kBinaire),
 
         reads("CharBuffer over a b c delivers 8 bytes", kCharBuffer, object("CharBuffer over a b c"), {}, 0, kChaine,
               kChaine, string(u"abc")),
@@ -849,6 +853,23 @@ TEST_F(ReadingInput, BlockAddressesAreStoredAtAnOddOutput) {
     for (size_t k = 1 + sizeof stored; k < sizeof memory; ++k) EXPECT_EQ(0xA5, memory[k]) << k;
 }
 
+// Along a path of two levels, read inside the conversion: the path, the type
+// and the value read all lie at odd addresses, one after another.
+TEST_F(ReadingInput, PathTypeAndValueAtOddAddresses) {
+    const jobject vectors = fixture("Vector of Vectors");
+    GuardedMemory memory(1);
+    memory.put(0, 1L);  // the path {1, 0}
+    memory.put(4, 0L);
+    memory.put(8, EnuKovVmTypeDeDonneeIndetermine);
+    EXPECT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaVector, vectors, static_cast<long*>(memory.at(0)), 2,
+                                        static_cast<EnuKovVmTypeDeDonnee*>(memory.at(8)), memory.at(12)));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeEntierLong, memory.value<EnuKovVmTypeDeDonnee>(8));
+    EXPECT_EQ(20, memory.value<int32_t>(12));
+    EXPECT_EQ(1, memory.value<long>(0));
+    EXPECT_EQ(0, memory.value<long>(4));
+    memory.expect_untouched_beyond(16);
+}
+
 // --- Local references --------------------------------------------------------
 
 class ReadingLocalReferences : public ReadingInput {
@@ -866,6 +887,24 @@ TEST_F(ReadingLocalReferences, ReadingEveryElementOfTenThousandLeavesNothing) {
             << index;
         ASSERT_EQ(index, value);
     }
+    EXPECT_EQ(0, spy().references_left());
+}
+
+// The guess tries the element's classes one by one; a class whose instance
+// test failed is of no further use and must go at once. A Date comes last,
+// after thirteen classes tried in vain. At its fullest the read holds the
+// list's class, the element and the one class under test (which, for the
+// Date, is then the class its fields are read through): 3.
+TEST_F(ReadingLocalReferences, TheGuessHoldsOneClassUnderTestAtATime) {
+    constexpr long kHeldAtMost = 3;
+    const jobject list = fixture("ArrayList of every element");
+    long index = 11;  // the Date
+    EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeIndetermine;
+    GuardedMemory output;
+    spy().reset_peak();
+    ASSERT_EQ(1, KovJavNatLireObjetJava(env(), EnuKovJavObjetJavaArrayList, list, &index, 1, &type, output.at()));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeDate, type);
+    EXPECT_LE(spy().most_held(), kHeldAtMost);
     EXPECT_EQ(0, spy().references_left());
 }
 

@@ -11,6 +11,7 @@
 
 #include "case_names.h"
 #include "support/conversion_test_support.h"
+#include "support/runtime_values.h"
 
 namespace kov::testing {
 namespace {
@@ -403,6 +404,26 @@ TEST_F(ShapeInput, PendingExceptionOnEntryGivesZeroAndStaysPending) {
     EXPECT_EQ("java.lang.IllegalStateException: pending on entry", pending_exception());
     jni()->ExceptionClear();
     for (const std::string& call : spy().calls()) EXPECT_EQ("ExceptionCheck", call);
+}
+
+// The runtime's memory promises no alignment: the path, read inside the
+// query, and the five outputs all lie at odd addresses, one after another.
+TEST_F(ShapeInput, PathAndOutputsAtOddAddresses) {
+    const jobject list = fixture("ArrayList of 3 ArrayLists of 4");
+    GuardedMemory memory(1);
+    memory.put(0, 1L);  // the path {1}; the outputs follow
+    EXPECT_EQ(1, KovJavNatEstUnTableau(env(), EnuKovJavObjetJavaArrayList, list, static_cast<long*>(memory.at(0)), 1,
+                                       static_cast<short*>(memory.at(4)), static_cast<long*>(memory.at(6)),
+                                       static_cast<long*>(memory.at(10)),
+                                       static_cast<EnuKovJavObjetJava*>(memory.at(14)),
+                                       static_cast<EnuKovVmTypeDeDonnee*>(memory.at(18))));
+    EXPECT_EQ(1, memory.value<long>(0));
+    EXPECT_EQ(0, memory.value<short>(4));
+    EXPECT_EQ(0, memory.value<long>(6));
+    EXPECT_EQ(3, memory.value<long>(10));
+    EXPECT_EQ(EnuKovJavObjetJavaObject, memory.value<EnuKovJavObjetJava>(14));
+    EXPECT_EQ(EnuKovVmTypeDeDonneeIndetermine, memory.value<EnuKovVmTypeDeDonnee>(18));
+    memory.expect_untouched_beyond(22);
 }
 
 // --- Local references --------------------------------------------------------

@@ -716,8 +716,9 @@ TEST_F(WritingInput, EachWriterCallsTheJavaMethodsOfItsTable) {
 }
 
 // The runtime's memory promises no alignment: a new object is stored at an
-// odd target, a container's reference read from one, as at any other.
-TEST_F(WritingInput, ReferencesAtAnOddTarget) {
+// odd target, a container's reference, an index path and a value read from
+// odd addresses, as at any other.
+TEST_F(WritingInput, ReferencesPathsAndValuesAtOddAddresses) {
     alignas(8) uint8_t memory[16];
     void* const odd = memory + 1;
     long path[] = {1};
@@ -735,6 +736,19 @@ TEST_F(WritingInput, ReferencesAtAnOddTarget) {
     ASSERT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, &seven, EnuKovJavObjetJavaArrayList,
                                           odd, path, 1));
     EXPECT_EQ("ArrayList [Integer 0, Integer 7, Integer 2]", show(list));
+
+    // Two levels down, written inside the conversion: the path, the
+    // container's reference and the value all lie at odd addresses.
+    const jobject vectors = fixture("Vector of Vectors");
+    GuardedMemory words(1);
+    words.put(0, 0L);  // the path {0, 1}
+    words.put(4, 1L);
+    words.put(8, vectors);
+    words.put(12, int32_t{99});
+    ASSERT_EQ(1, KovJavNatEcrireObjetJava(env(), EnuKovVmTypeDeDonneeEntierLong, words.at(12),
+                                          EnuKovJavObjetJavaVector, words.at(8), static_cast<long*>(words.at(0)), 2));
+    EXPECT_EQ("Vector [Vector [Integer 10, Integer 99], Vector [Integer 20, Integer 21, Integer 22]]", show(vectors));
+    words.expect_untouched_beyond(16);
 }
 
 // --- Local references --------------------------------------------------------

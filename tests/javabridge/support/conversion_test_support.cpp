@@ -151,6 +151,7 @@ void ConversionTest::SetUp() {
 
 void ConversionTest::TearDown() {
     for (const std::string& excess : spy_->capacity_exceeded()) ADD_FAILURE() << "local frame overfilled: " << excess;
+    for (const std::string& wrong : spy_->wrong_deletes()) ADD_FAILURE() << wrong;
     EXPECT_EQ(0u, spy_->frames_open()) << "a local frame was left open";
     EXPECT_EQ(0, spy_->elements_held()) << "array elements or string characters taken and never released";
     spy_.reset();

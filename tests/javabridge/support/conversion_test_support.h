@@ -89,8 +89,9 @@ protected:
     // kMostCallerReferences references of its caller's frame at once.
     //
     // After every test, no local frame the bridge opened may have held more
-    // references than its capacity, nor be left open, and every array's
-    // elements or string's characters taken must have been released.
+    // references than its capacity, nor be left open, every array's elements
+    // or string's characters taken must have been released, and no reference
+    // may have been deleted that the spy did not see made, or twice.
     void expect_every_java_failure_stops_the_conversion(const std::function<unsigned short(void* env)>& conversion,
                                                         const std::function<void()>& after_failure = [] {});
 

@@ -148,7 +148,7 @@ JniSpy::JniSpy(void* real_env) : real_(static_cast<JNIEnv*>(real_env)) {
     }
     fill_table();
     spy_env_.functions = &spy_functions;
-    frames_.push_back(Frame{LONG_MAX, {}, 0});
+    frames_.push_back(Frame{LONG_MAX, {}});
     active = this;
 }
 
@@ -181,6 +181,7 @@ void JniSpy::reference_made(const char* function, jobject reference) {
                                      " of a frame of " + std::to_string(frame.capacity));
     }
     if (frames_.size() == 1 && frame.live() > peak_) peak_ = frame.live();
+    if (++held_ > most_held_) most_held_ = held_;
 }
 
 void JniSpy::reference_deleted(jobject reference) {
@@ -190,17 +191,24 @@ void JniSpy::reference_deleted(jobject reference) {
         for (auto made = frame->references.rbegin(); made != frame->references.rend(); ++made) {
             if (*made == reference) {
                 frame->references.erase(std::next(made).base());
+                --held_;
                 return;
             }
         }
     }
-    ++frames_.back().foreign_deleted;
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<void*>(reference));
+    wrong_deletes_.push_back(std::string("DeleteLocalRef ") + address +
+                             ": a reference not made through the spy, or already deleted");
 }
 
-void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, {}, 0}); }
+void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, {}}); }
 
 void JniSpy::frame_popped(jobject result) {
-    if (frames_.size() > 1) frames_.pop_back();
+    if (frames_.size() > 1) {
+        held_ -= frames_.back().live();
+        frames_.pop_back();
+    }
     if (result != nullptr) reference_made("PopLocalFrame", result);
 }
 

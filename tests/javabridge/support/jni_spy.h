@@ -17,7 +17,11 @@
 // one too), PushLocalFrame opens a frame of the given capacity and
 // PopLocalFrame closes it, its result counting in the frame below. So a test
 // sees how many references the bridge left in its caller's frame, the most it
-// held there at once, and whether any frame ever held more than its capacity.
+// held there at once, the most it held at once in all frames together, and
+// whether any frame ever held more than its capacity. The bridge deletes only
+// references it made, through the spy, and never its caller's: a
+// DeleteLocalRef of a reference the spy did not see made, or of one already
+// deleted, is recorded as a fault.
 //
 // One spy at a time, on the thread that made it.
 #ifndef KOV_TESTS_JAVABRIDGE_JNI_SPY_H
@@ -57,11 +61,19 @@ public:
     void raise_after(const std::string& function, size_t nth);
 
     // Local references made through the spy and still live in the frame that
-    // was current when the spy was made (negative: more deleted than made).
+    // was current when the spy was made.
     long references_left() const { return frames_.front().live(); }
     // The most references that frame held at once since `reset_peak`.
     long peak_references() const { return peak_; }
-    void reset_peak() { peak_ = references_left(); }
+    // The most references held at once in all frames together since
+    // `reset_peak`, counted from the number held then: what one conversion
+    // held at its fullest, wherever it kept them.
+    long most_held() const { return most_held_ - held_at_reset_; }
+    // Called before each conversion a test measures.
+    void reset_peak() {
+        peak_ = references_left();
+        held_at_reset_ = most_held_ = held_;
+    }
     // Local frames opened through the spy and not closed yet.
     size_t frames_open() const { return frames_.size() - 1; }
     // Array elements, string characters and critical regions taken through
@@ -69,6 +81,9 @@ public:
     long elements_held() const { return elements_held_; }
     // Each time a frame held more references than its capacity, what was made.
     const std::vector<std::string>& capacity_exceeded() const { return capacity_exceeded_; }
+    // Each DeleteLocalRef of a reference not made through the spy, or already
+    // deleted.
+    const std::vector<std::string>& wrong_deletes() const { return wrong_deletes_; }
 
     // Called by the forwarding functions.
     void before(const char* function, std::string arguments);
@@ -88,8 +103,7 @@ private:
     struct Frame {
         long capacity;
         std::vector<jobject> references;  // made in this frame and not deleted
-        long foreign_deleted;             // deleted here, made elsewhere than through the spy
-        long live() const { return static_cast<long>(references.size()) - foreign_deleted; }
+        long live() const { return static_cast<long>(references.size()); }
     };
 
     JNIEnv* real_;
@@ -100,8 +114,12 @@ private:
     size_t raise_countdown_ = 0;
     std::vector<Frame> frames_;  // the caller's frame first, its capacity unknown
     std::vector<std::string> capacity_exceeded_;
+    std::vector<std::string> wrong_deletes_;
     long elements_held_ = 0;
     long peak_ = 0;
+    long held_ = 0;  // in all frames together
+    long most_held_ = 0;
+    long held_at_reset_ = 0;
 };
 
 }  // namespace kov::testing

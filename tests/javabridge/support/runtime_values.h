@@ -57,24 +57,38 @@ inline std::string hex(const Bytes& bytes) {
 }
 
 // The memory a conversion writes into: room for the largest runtime value
-// between guard bytes that must keep their fill.
+// between guard bytes that must keep their fill. The output starts on an
+// 8-byte boundary, or `misalignment` bytes past one: the runtime's memory
+// promises no alignment, and with 1 the output and every word laid an even
+// number of bytes past it lie at odd addresses. A test may lay there, one
+// after another, the words a conversion reads too (a type, an index path, a
+// value).
 class GuardedMemory {
 public:
     static constexpr size_t kGuard = 16;
     static constexpr size_t kRoom = 32;
     static constexpr uint8_t kFill = 0xA5;
 
-    GuardedMemory() { std::memset(memory_, kFill, sizeof memory_); }
+    explicit GuardedMemory(size_t misalignment = 0) : start_(kGuard + misalignment) {
+        std::memset(memory_, kFill, sizeof memory_);
+    }
 
-    void* at() { return memory_ + kGuard; }
+    // The output, or the address `offset` bytes past it.
+    void* at(size_t offset = 0) { return memory_ + start_ + offset; }
+
+    // Lays `value` `offset` bytes past the output.
+    template <typename Value>
+    void put(size_t offset, const Value& value) {
+        std::memcpy(at(offset), &value, sizeof value);
+    }
 
     // The first `count` bytes at the output.
-    Bytes written(size_t count) const { return Bytes(memory_ + kGuard, memory_ + kGuard + count); }
+    Bytes written(size_t count) const { return Bytes(memory_ + start_, memory_ + start_ + count); }
 
     template <typename Value>
-    Value value() const {
+    Value value(size_t offset = 0) const {
         Value value;
-        std::memcpy(&value, memory_ + kGuard, sizeof value);
+        std::memcpy(&value, memory_ + start_ + offset, sizeof value);
         return value;
     }
 
@@ -82,14 +96,15 @@ public:
     // its fill.
     void expect_untouched_beyond(size_t count) const {
         for (size_t k = 0; k < sizeof memory_; ++k) {
-            if (k >= kGuard && k < kGuard + count) continue;
-            EXPECT_EQ(kFill, memory_[k]) << "byte " << static_cast<long>(k) - static_cast<long>(kGuard)
+            if (k >= start_ && k < start_ + count) continue;
+            EXPECT_EQ(kFill, memory_[k]) << "byte " << static_cast<long>(k) - static_cast<long>(start_)
                                          << " from the output was written";
         }
     }
 
 private:
-    uint8_t memory_[kGuard + kRoom + kGuard];
+    alignas(8) uint8_t memory_[kGuard + kRoom + 8 + kGuard];  // 8: room for a misalignment
+    size_t start_;
 };
 
 }  // namespace kov::testing
