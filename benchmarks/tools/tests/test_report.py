@@ -5,8 +5,10 @@ and with the reason otherwise; the target's verdict follows the median and
 says when it is not steady; the bridge is set against both hand-written JNI
 sides, each with its own ratio; the concurrent clients' line the same; the
 in-process measures divide the k-th repetition of one side by the k-th of the
-other."""
+other. And on the results of the smoke runs, where CTest gives them: every
+remote and Java measure timed in blocks and made into its lines."""
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -158,3 +160,39 @@ def test_in_process_sides_pair_their_kth_repetitions(tmp_path):
     cells = row(lines, "collocated/get Estado", "bare")
     assert cells == ["collocated/get Estado", "150", "bare", "100", "1.500", "1.400 – 1.600 (±7%)",
                      "≤ 1.5: met"]
+
+
+# The folder of the benchmark programs' smoke-run results: CTest runs them first and names it.
+SMOKE = os.environ.get("KOV_BENCH_SMOKE_RESULTS")
+
+JAVA = [f"java/{way} {kind}" for kind in ("int[]", "ArrayList<Integer>", "IntBuffer", "Date", "BigDecimal")
+        for way in ("read", "write")]
+REMOTE = [f"remote/{call}" for call in ("get ObjetKov", "get Estado", "set Estado", "get Tarifa", "set Tarifa",
+                                        "get Categoria", "set Categoria", "create ICategoria1")]
+CLIENTS = [f"clients/{n}" for n in (1, 2, 4, 8)]
+
+
+# (program, the measures it times in blocks, the lines each pair measure makes: the side
+#  compared and what the target column starts with)
+@pytest.mark.skipif(SMOKE is None, reason="CTest gives the smoke runs' results")
+@pytest.mark.parametrize("program, measures, lines", [
+    ("bench_java_bridge", JAVA, {"jni": "≤ 1.1: ", "jni cached": "reported"}),
+    ("bench_remote", REMOTE + CLIENTS, {"bare": ""}),
+])
+def test_the_smoke_run_times_every_measure_in_blocks(tmp_path, program, measures, lines):
+    results = pathlib.Path(SMOKE) / f"{program}.json"
+    benchmarks = [b for b in json.loads(results.read_text())["benchmarks"] if b["run_type"] == "iteration"]
+    first, compared = sides_of(measures[0])
+    counters = {f"{first}_us"} | {f"{side}_{counter}" for side in compared
+                                  for counter in ("us", "ratio", "round_spread")}
+    assert sorted(b["run_name"].split("/iterations:")[0] for b in benchmarks) == sorted(measures)
+    for b in benchmarks:
+        assert not b.get("error_occurred"), b
+        assert counters | {"waited_share"} <= set(b), b
+    table = report(tmp_path, benchmarks)
+    for measure in measures:
+        if measure.startswith("clients/"):
+            row(table, measure.removeprefix("clients/"))
+            continue
+        for side, verdict in lines.items():
+            assert row(table, measure, side)[6].startswith(verdict)
