@@ -67,7 +67,7 @@ jvalue object_value(jobject o) {
 
 // After a failed call: shows and clears the exception Java left pending, if
 // any.
-void java_failed() {
+void show_pending_exception() {
     if (!env->ExceptionCheck()) return;
     env->ExceptionDescribe();
     env->ExceptionClear();
@@ -410,7 +410,7 @@ void register_case(const std::string& name, const Sides& sides) {
                     next = std::vector<jint>(3, 0)](size_t side, long calls) mutable {
         for (long k = 0; k < calls; ++k) {
             if (!steps[side](next[side])) {
-                java_failed();
+                show_pending_exception();
                 return false;
             }
             next[side] = (next[side] + 1) % kElements;
