@@ -173,12 +173,16 @@ CLIENTS = [f"clients/{n}" for n in (1, 2, 4, 8)]
 
 
 # (program, the measures it times in blocks, the lines each pair measure makes: the side
-#  compared and what the target column starts with)
-@pytest.mark.skipif(SMOKE is None, reason="CTest gives the smoke runs' results")
-@pytest.mark.parametrize("program, measures, lines", [
+#  compared and what the target column starts with); CTest runs each case after the program's
+#  smoke run, by the program's name.
+SMOKE_CASES = [
     ("bench_java_bridge", JAVA, {"jni": "≤ 1.1: ", "jni cached": "reported"}),
     ("bench_remote", REMOTE + CLIENTS, {"bare": ""}),
-])
+]
+
+
+@pytest.mark.skipif(SMOKE is None, reason="CTest gives the smoke runs' results")
+@pytest.mark.parametrize("program, measures, lines", SMOKE_CASES, ids=[c[0] for c in SMOKE_CASES])
 def test_the_smoke_run_times_every_measure_in_blocks(tmp_path, program, measures, lines):
     results = pathlib.Path(SMOKE) / f"{program}.json"
     benchmarks = [b for b in json.loads(results.read_text())["benchmarks"] if b["run_type"] == "iteration"]
