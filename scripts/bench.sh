@@ -6,8 +6,8 @@
 #   bench.sh [--repetitions N] [--update-docs]
 #     --repetitions N  repetitions of every benchmark (12); the repetitions of
 #                      all benchmarks of a program run interleaved in a random
-#                      order (the remote and concurrent-client ones also
-#                      interleave the two hosts inside each repetition)
+#                      order (the remote, concurrent-client and Java ones
+#                      also interleave their sides inside each repetition)
 #     --update-docs    also writes the table, the machine's description and
 #                      the plot into docs/benchmarks.md and docs/benchmarks-clients.png
 # Installs what is missing (scripts/setup.sh, and gnuplot for the plot), builds

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -33,6 +32,7 @@
 
 #include "BareFabrica.hh"
 #include "KovBiz.hh"
+#include "alternating_blocks.h"
 #include "reads_back.h"
 #include "bench_options.h"
 #include "child_process.h"
@@ -40,9 +40,7 @@
 
 namespace {
 
-using kov::bench::add;
 using kov::bench::ChildProcess;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kStartTimeout{600};  // ORB start under emulation
 constexpr int kMaxClients = 8;
@@ -162,19 +160,12 @@ bool start_host(Host& host, std::vector<std::string> argv, std::vector<std::stri
 
 // ---------------------------------------------------------------- measures
 
-// Every measure compares the two hosts inside one benchmark. A repetition is
-// a number of rounds; a round makes a block of calls on one host, then the
-// same block on the other, the order alternating from round to round
-// (module, bare, bare, module, module, ...), so that a change of the
-// machine's load hits both hosts alike. Before each block, untimed calls of
-// the same kind go to the same host, so that both come to every block warmed
-// alike: the host's thread awake, its code translated (under emulation), its
-// connection busy. A block lasts about the same time on any machine: its
-// number of calls is calibrated once per measure. A repetition reports each
-// host's median time per call over its blocks, the median of the rounds'
-// ratios (module block over bare block of the same round), how far those
-// ratios spread, and the share of the time its processes waited for a
-// processor (the machine's other work).
+// Every measure compares the two hosts inside one benchmark, in alternating
+// blocks (alternating_blocks.h): module, bare, bare, module, module, ...; the
+// untimed calls before each block keep both hosts warmed alike (the host's
+// thread awake, its code translated under emulation, its connection busy).
+// The waits for a processor counted are those of this process or the
+// clients, and of the host.
 //
 // While the remote calls run, this process and both hosts share one
 // processor. With n concurrent clients, the c-th client of either host runs
@@ -183,144 +174,6 @@ bool start_host(Host& host, std::vector<std::string> argv, std::vector<std::stri
 // and the host's waits for each other, alike on both sides.
 
 bool pin_processes = true;  // --kov_no_pin leaves every process where the system puts it
-
-struct Measure {
-    // Makes `calls` calls (per client) on the host; false if one failed.
-    std::function<bool(Host&, long calls)> work;
-    // The processes whose waits count: this one or the clients, and the host.
-    std::function<std::vector<pid_t>(Host&)> processes;
-    // Before each repetition: the clients started, every process placed;
-    // false if a client did not start.
-    std::function<bool(std::vector<Host>&)> prepare;
-    double block_seconds;
-    int rounds;
-    int chains;     // calls under way at once (clients), to share the waits among
-    long calls = 0;  // per block, once calibrated
-};
-
-long warm_calls(long calls) { return std::max(1L, calls / 4); }
-
-double seconds_since(Clock::time_point started) {
-    return std::chrono::duration<double>(Clock::now() - started).count();
-}
-
-long long waited_ns(const std::vector<pid_t>& processes) {
-    long long total = 0;
-    for (pid_t pid : processes) total += kov::bench::waited_ns(pid);
-    return total;
-}
-
-// A block: untimed warming calls, then `calls` timed ones.
-bool timed_block(Measure& measure, Host& host, long calls, double& seconds, long long& waited) {
-    if (!measure.work(host, warm_calls(calls))) return false;
-    const std::vector<pid_t> processes = measure.processes(host);
-    const long long waited_before = waited_ns(processes);
-    const auto started = Clock::now();
-    const bool made = measure.work(host, calls);
-    seconds = seconds_since(started);
-    waited = std::max(0LL, waited_ns(processes) - waited_before);
-    return made;
-}
-
-// Calls per block: enough for a block to last block_seconds at the fastest
-// pace either host showed in three probes of a block's length each (a probe
-// slowed by the machine's other work would make blocks too short), and no
-// fewer than kMinCalls.
-constexpr long kMinCalls = 16;
-
-bool calibrate(Measure& measure, std::vector<Host>& hosts) {
-    if (kov::bench::smoke()) {
-        measure.calls = 2;
-        return true;
-    }
-    double fastest = 1.0;  // seconds per call
-    for (Host& host : hosts) {
-        long calls = 4;
-        double seconds = 0;
-        long long waited = 0;
-        for (int probe = 0; probe < 3; ++probe) {
-            for (;;) {
-                if (!timed_block(measure, host, calls, seconds, waited)) return false;
-                if (seconds >= measure.block_seconds || calls >= (1L << 20)) break;
-                calls *= 2;
-            }
-            fastest = std::min(fastest, seconds / calls);
-        }
-    }
-    measure.calls = std::max(kMinCalls, static_cast<long>(std::ceil(measure.block_seconds / fastest)));
-    return true;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Repetition {
-    double module_us, bare_us;  // median time per call over the blocks
-    double ratio;               // median of the rounds' ratios
-    double round_spread;        // half the rounds' interquartile range, over their median
-    double waited_share;        // waits for a processor over the time measured
-};
-
-bool repetition(Measure& measure, std::vector<Host>& hosts, Repetition& result) {
-    std::vector<double> per_call[2], ratios;
-    double measured = 0;
-    long long waited = 0;
-    const int rounds = kov::bench::smoke() ? 2 : measure.rounds;
-    for (int round = 0; round < rounds; ++round) {
-        double seconds[2];
-        for (int k = 0; k < 2; ++k) {
-            const int side = round % 2 == 0 ? k : 1 - k;
-            long long block_waited = 0;
-            if (!timed_block(measure, hosts[side], measure.calls, seconds[side], block_waited)) return false;
-            measured += seconds[side];
-            waited += block_waited;
-            per_call[side].push_back(seconds[side] / measure.calls);
-        }
-        ratios.push_back(seconds[0] / seconds[1]);
-    }
-    result.module_us = median(per_call[0]) * 1e6;
-    result.bare_us = median(per_call[1]) * 1e6;
-    result.ratio = median(ratios);
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    result.round_spread = (ratios[(3 * n) / 4] - ratios[n / 4]) / 2 / result.ratio;
-    result.waited_share = static_cast<double>(waited) / 1e9 / (measured * measure.chains);
-    return true;
-}
-
-std::vector<std::unique_ptr<Measure>> measures;
-
-void register_measure(const std::string& name, std::unique_ptr<Measure> owned, std::vector<Host>& hosts) {
-    Measure& measure = *owned;
-    measures.push_back(std::move(owned));
-    add(name, 1, [&measure, &hosts](benchmark::State& state) {
-        if (!measure.prepare(hosts)) {
-            state.SkipWithError("a client did not start");
-            return;
-        }
-        if (measure.calls == 0 && !calibrate(measure, hosts)) {
-            state.SkipWithError("a call failed");
-            return;
-        }
-        for (auto _ : state) {
-            Repetition r{};
-            if (!repetition(measure, hosts, r)) {
-                state.SkipWithError("a call failed");
-                break;
-            }
-            state.SetIterationTime(r.module_us / 1e6);
-            state.counters["module_us"] = r.module_us;
-            state.counters["bare_us"] = r.bare_us;
-            state.counters["ratio"] = r.ratio;
-            state.counters["round_spread"] = r.round_spread;
-            state.counters["waited_share"] = r.waited_share;
-            state.counters["calls_per_block"] = static_cast<double>(measure.calls);
-        }
-    })->UseManualTime();
-}
 
 // ---------------------------------------------------------------- placement
 
@@ -404,10 +257,20 @@ constexpr int kPairRounds = 24;
 constexpr double kClientsBlockSeconds = 0.004;
 constexpr int kClientsRounds = 24;
 
+// A measure of both hosts, the module's first: each side's calls, and the
+// processes whose waits count, on the host it stands for.
+kov::bench::AlternatingBlocks on_hosts(std::vector<Host>& hosts, std::function<bool(Host&, long calls)> work,
+                                       std::function<std::vector<pid_t>(Host&)> processes) {
+    kov::bench::AlternatingBlocks measure;
+    measure.sides = {hosts[0].name, hosts[1].name};
+    measure.work = [&hosts, work](size_t side, long calls) { return work(hosts[side], calls); };
+    measure.processes = [&hosts, processes](size_t side) { return processes(hosts[side]); };
+    return measure;
+}
+
 void register_pairs(std::vector<Host>& hosts) {
     for (const Pair& pair : kPairs) {
-        auto measure = std::make_unique<Measure>();
-        measure->work = [call = pair.call, n = 0L](Host& host, long calls) mutable {
+        auto work = [call = pair.call, n = 0L](Host& host, long calls) mutable {
             try {
                 for (long k = 0; k < calls; ++k) call(host.objects, n++);
                 return true;
@@ -416,12 +279,12 @@ void register_pairs(std::vector<Host>& hosts) {
                 return false;
             }
         };
-        measure->processes = [](Host& host) { return std::vector<pid_t>{getpid(), host.process->pid()}; };
-        measure->prepare = place_for_pairs;
-        measure->block_seconds = kPairBlockSeconds;
-        measure->rounds = kPairRounds;
-        measure->chains = 1;
-        register_measure(std::string("remote/") + pair.name, std::move(measure), hosts);
+        kov::bench::AlternatingBlocks measure = on_hosts(
+            hosts, work, [](Host& host) { return std::vector<pid_t>{getpid(), host.process->pid()}; });
+        measure.prepare = [&hosts] { return place_for_pairs(hosts) ? nullptr : "the processes could not be placed"; };
+        measure.block_seconds = kPairBlockSeconds;
+        measure.rounds = kPairRounds;
+        kov::bench::add_alternating(std::string("remote/") + pair.name, std::move(measure));
     }
 }
 
@@ -430,24 +293,25 @@ void register_pairs(std::vector<Host>& hosts) {
 // sees it.
 void register_concurrent_clients(std::vector<Host>& hosts) {
     for (int clients : {1, 2, 4, kMaxClients}) {
-        auto measure = std::make_unique<Measure>();
-        measure->work = [clients](Host& host, long calls) {
+        auto work = [clients](Host& host, long calls) {
             for (int c = 0; c < clients; ++c) host.clients[c]->write_line("go " + std::to_string(calls));
             bool all_done = true;
             for (int c = 0; c < clients; ++c)
                 all_done = host.clients[c]->read_line(kStartTimeout) == "done" && all_done;
             return all_done;
         };
-        measure->processes = [clients](Host& host) {
+        kov::bench::AlternatingBlocks measure = on_hosts(hosts, work, [clients](Host& host) {
             std::vector<pid_t> processes{host.process->pid()};
             for (int c = 0; c < clients; ++c) processes.push_back(host.clients[c]->pid());
             return processes;
+        });
+        measure.prepare = [&hosts, clients] {
+            return place_for_clients(hosts, clients) ? nullptr : "a client did not start";
         };
-        measure->prepare = [clients](std::vector<Host>& all) { return place_for_clients(all, clients); };
-        measure->block_seconds = kClientsBlockSeconds;
-        measure->rounds = kClientsRounds;
-        measure->chains = clients;
-        register_measure("clients/" + std::to_string(clients), std::move(measure), hosts);
+        measure.block_seconds = kClientsBlockSeconds;
+        measure.rounds = kClientsRounds;
+        measure.chains = clients;
+        kov::bench::add_alternating("clients/" + std::to_string(clients), std::move(measure));
     }
 }
 

@@ -1,8 +1,7 @@
-// The Java bridge beside hand-written JNI, in one JVM: every element of a
+// The Java bridge beside hand-written JNI, in one JVM: elements of a
 // 10,000-element int[], ArrayList<Integer> and IntBuffer read and written
-// (one element per iteration, each repetition one pass over all of them),
-// and a Date and a BigDecimal read and written whole. Each is measured three
-// ways:
+// (one element per call, from the first to the last and round again), and a
+// Date and a BigDecimal read and written whole. Each is measured three ways:
 // - bridge: KovJavNatLireObjetJava or KovJavNatEcrireObjetJava;
 // - jni: hand-written JNI making the class lookups, method lookups and calls
 //   each conversion is built on, in the same order (classes found by name and
@@ -14,6 +13,13 @@
 // - jni cached: the same calls with the classes and method IDs looked up
 //   once (reported, not a goal: the bridge looks classes up at each call by
 //   design).
+// The three ways of one conversion are timed inside one benchmark, in
+// alternating blocks (alternating_blocks.h: bridge, jni, jni cached, then
+// jni cached, jni, bridge, ...), each block preceded by untimed calls of the
+// same way, so that the machine's load, the JVM's collections and its
+// background threads fall on all three alike; each block lasts about 4 ms on
+// any machine. Its counters give each way's time per call and the bridge's
+// ratio to either JNI.
 //
 // As in the bridge's tests, the JVM is made on a thread started for it and
 // runs interpreted only (-Xint): under user-mode emulation a JVM's signals
@@ -28,13 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "alternating_blocks.h"
 #include "bench_options.h"
 #include "javabridge/kovjavnat.h"
 #include "standin/machine_interface/machine_interface.h"
 
 namespace {
-
-using kov::bench::add;
 
 constexpr jint kElements = 10000;
 
@@ -60,13 +65,12 @@ jvalue object_value(jobject o) {
     return v;
 }
 
-// Fails the benchmark run when Java left an exception pending.
-bool java_failed(benchmark::State& state) {
-    if (!env->ExceptionCheck()) return false;
+// After a failed call: shows and clears the exception Java left pending, if
+// any.
+void show_pending_exception() {
+    if (!env->ExceptionCheck()) return;
     env->ExceptionDescribe();
     env->ExceptionClear();
-    state.SkipWithError("Java raised an exception");
-    return true;
 }
 
 jobject global(jobject local) {
@@ -387,31 +391,35 @@ jobject cached_write_date(const typkovvmdate& date) {
 
 // ---------------------------------------------------------------- the benchmarks
 
-// One benchmark's work at iteration `i`: false when it failed.
+// One call of one way on element `i`: false when it failed.
 using Step = std::function<bool(jint i)>;
 
 struct Sides {
     Step bridge, jni, jni_cached;
 };
 
-// Element i of the 10,000 at each iteration: a repetition reads or writes
-// every element once.
-void register_case(const std::string& name, benchmark::IterationCount iterations, const Sides& sides) {
-    const std::pair<const char*, Step> each[] = {
-        {"bridge", sides.bridge}, {"jni", sides.jni}, {"jni cached", sides.jni_cached}};
-    for (const auto& [side, step] : each) {
-        add("java/" + name + "/" + side, iterations, [step = step](benchmark::State& state) {
-            jint i = 0;
-            for (auto _ : state) {
-                if (!step(i)) {
-                    java_failed(state);
-                    state.SkipWithError("a conversion failed");
-                    break;
-                }
-                i = (i + 1) % kElements;
+constexpr double kBlockSeconds = 0.004;
+constexpr int kRounds = 24;
+
+// Each way goes through the elements in turn, from where its last block
+// stopped.
+void register_case(const std::string& name, const Sides& sides) {
+    kov::bench::AlternatingBlocks measure;
+    measure.sides = {"bridge", "jni", "jni cached"};
+    measure.work = [steps = std::vector<Step>{sides.bridge, sides.jni, sides.jni_cached},
+                    next = std::vector<jint>(3, 0)](size_t side, long calls) mutable {
+        for (long k = 0; k < calls; ++k) {
+            if (!steps[side](next[side])) {
+                show_pending_exception();
+                return false;
             }
-        });
-    }
+            next[side] = (next[side] + 1) % kElements;
+        }
+        return true;
+    };
+    measure.block_seconds = kBlockSeconds;
+    measure.rounds = kRounds;
+    kov::bench::add_alternating("java/" + name, std::move(measure));
 }
 
 // A read step that checks the element it read: element i holds i until a
@@ -427,24 +435,24 @@ void register_benchmarks() {
     constexpr EnuKovJavObjetJava kArray = EnuKovJavObjetJavaArray;
     constexpr EnuKovJavObjetJava kList = EnuKovJavObjetJavaArrayList;
     constexpr EnuKovJavObjetJava kBuffer = EnuKovJavObjetJavaIntBuffer;
-    register_case("read int[]", kElements,
+    register_case("read int[]",
                   {reads([](jint i) { return bridge_read_element(kArray, objects.int_array, i); }),
                    reads(jni_read_int_array), reads(cached_read_int_array)});
-    register_case("write int[]", kElements,
+    register_case("write int[]",
                   {[](jint i) { return bridge_write_element(kArray, objects.int_array, i, i + 1); },
                    [](jint i) { return jni_write_int_array(i, i + 1); },
                    [](jint i) { return cached_write_int_array(i, i + 1); }});
-    register_case("read ArrayList<Integer>", kElements,
+    register_case("read ArrayList<Integer>",
                   {reads([](jint i) { return bridge_read_element(kList, objects.array_list, i); }),
                    reads(jni_read_list), reads(cached_read_list)});
-    register_case("write ArrayList<Integer>", kElements,
+    register_case("write ArrayList<Integer>",
                   {[](jint i) { return bridge_write_element(kList, objects.array_list, i, i + 1); },
                    [](jint i) { return jni_write_list(i, i + 1); },
                    [](jint i) { return cached_write_list(i, i + 1); }});
-    register_case("read IntBuffer", kElements,
+    register_case("read IntBuffer",
                   {reads([](jint i) { return bridge_read_element(kBuffer, objects.int_buffer, i); }),
                    reads(jni_read_buffer), reads(cached_read_buffer)});
-    register_case("write IntBuffer", kElements,
+    register_case("write IntBuffer",
                   {[](jint i) { return bridge_write_element(kBuffer, objects.int_buffer, i, i + 1); },
                    [](jint i) { return jni_write_buffer(i, i + 1); },
                    [](jint i) { return cached_write_buffer(i, i + 1); }});
@@ -463,14 +471,14 @@ void register_benchmarks() {
         env->DeleteLocalRef(object);
         return ok;
     };
-    register_case("read Date", 2000,
+    register_case("read Date",
                   {date_read([](typkovvmdate& out) {
                        long path[1] = {0};
                        EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeDate;
                        KovJavNatLireObjetJava(env, EnuKovJavObjetJavaDate, objects.date, path, 0, &type, &out);
                    }),
                    date_read(jni_read_date), date_read(cached_read_date)});
-    register_case("write Date", 2000,
+    register_case("write Date",
                   {[made](jint) {
                        long path[1] = {0};
                        jobject date = nullptr;
@@ -481,7 +489,7 @@ void register_benchmarks() {
                    },
                    [made](jint) { return made(jni_write_date(kDate)); },
                    [made](jint) { return made(cached_write_date(kDate)); }});
-    register_case("read BigDecimal", 2000,
+    register_case("read BigDecimal",
                   {[](jint) {
                        long path[1] = {0};
                        EnuKovVmTypeDeDonnee type = EnuKovVmTypeDeDonneeReel;
@@ -496,7 +504,7 @@ void register_benchmarks() {
                               env->CallDoubleMethodA(objects.big_decimal, cached.decimal_value, nullptr) == 12.5 &&
                               !env->ExceptionCheck();
                    }});
-    register_case("write BigDecimal", 2000,
+    register_case("write BigDecimal",
                   {[made](jint i) {
                        long path[1] = {0};
                        jobject decimal = nullptr;

@@ -40,6 +40,8 @@ void take_own_flags(int& argc, char** argv) {
 
 bool smoke() { return smoke_run; }
 
+bool profiling() { return forced_iterations > 0; }
+
 benchmark::IterationCount iterations(benchmark::IterationCount full) {
     if (forced_iterations > 0) return forced_iterations;
     return smoke_run ? 2 : full;

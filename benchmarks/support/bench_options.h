@@ -18,6 +18,7 @@ namespace kov::bench {
 // there at exit (benchmarks/tools/tb_profile.py reads it).
 void take_own_flags(int& argc, char** argv);
 bool smoke();
+bool profiling();  // --kov_iterations given
 benchmark::IterationCount iterations(benchmark::IterationCount full);
 
 // Registers a benchmark whose every repetition makes `iterations` calls (a

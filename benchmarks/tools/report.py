@@ -1,24 +1,27 @@
 #!/usr/bin/env python3
 """One table of ratios from the benchmark programs' JSON output.
 
-Each benchmark is named "<measure>/<side>": the module's side ("module",
-"bridge") is set against the side it is compared with ("bare", "jni",
-"jni cached"). For each pair the table gives both sides' median time, the
-ratio of the two and its spread: the k-th repetition of one side is divided by
-the k-th of the other (Google Benchmark interleaves the repetitions of all
-benchmarks at random, so that load drift hits both sides alike), and the
-median and the range of those ratios are shown.
+Each pair sets the module's side ("module", "bridge") against the side it is
+compared with ("bare", "jni", "jni cached"). For each pair the table gives
+both sides' median time, the median of the ratio of the two over the
+repetitions and its spread.
 
-A benchmark that measures both hosts itself (the remote calls and the
-concurrent clients: its name is the measure's, and its counters "module_us",
-"bare_us", "ratio", "round_spread" and "waited_share" give each repetition's
-times, ratio, the spread of its rounds and the share of its time its
-processes waited for a processor) gives its own ratio per repetition. Such a
-ratio is called steady when every repetition's lies within ±25% of their
-median; when one does not, the table says why instead of printing the range:
-the machine's other work when the straying repetitions waited for a
-processor clearly longer than the median repetition, else how far their own
-rounds spread.
+A benchmark that times its sides itself in alternating blocks (the remote
+calls, the concurrent clients and the Java bridge: its name is the
+measure's) gives its own ratio per repetition: its counters "<side>_us" give
+each side's time per call, and for each side compared "<side>_ratio" and
+"<side>_round_spread" the ratio and the spread of its rounds; "waited_share"
+the share of its time its processes waited for a processor. Such a ratio is
+called steady when every repetition's lies within ±25% of their median; when
+one does not, the table says why instead of printing the range: the
+machine's other work when the straying repetitions waited for a processor
+clearly longer than the median repetition, else how far their own rounds
+spread.
+
+The other benchmarks are named "<measure>/<side>": the k-th repetition of one
+side is divided by the k-th of the other (Google Benchmark interleaves the
+repetitions of all benchmarks at random, so that load drift hits both sides
+alike), and the range of those ratios is shown.
 The concurrent-client runs also give calls per second and the data of the
 plot.
 
@@ -65,8 +68,9 @@ LOADED = 0.05
 
 
 def load(paths):
-    """Per benchmark name, its repetitions' times in microseconds, in the order they ran;
-    and per measure that compares both hosts itself, its repetitions' counters."""
+    """Per benchmark name (or measure and side), its repetitions' times in microseconds, in the
+    order they ran; and per measure timed in alternating blocks and side compared, its
+    repetitions' ratio, spread of their rounds and waits for a processor."""
     runs = collections.OrderedDict()
     paired = collections.OrderedDict()
     for path in paths:
@@ -76,12 +80,17 @@ def load(paths):
             if b.get("run_type") != "iteration" or b.get("error_occurred"):
                 continue
             name = SUFFIXES.sub("", b["run_name"])
-            if "ratio" in b:
-                runs.setdefault(f"{name}/module", []).append(b["module_us"])
-                runs.setdefault(f"{name}/bare", []).append(b["bare_us"])
-                paired.setdefault(name, []).append(b)
-            else:
+            compared = [key[:-len("_ratio")] for key in b if key.endswith("_ratio")]
+            if not compared:
                 runs.setdefault(name, []).append(b["real_time"] * UNIT_TO_US[b["time_unit"]])
+                continue
+            for key in b:
+                if key.endswith("_us"):
+                    runs.setdefault(f"{name}/{key[:-len('_us')]}", []).append(b[key])
+            for side in compared:
+                paired.setdefault((name, side), []).append(
+                    {"ratio": b[f"{side}_ratio"], "round_spread": b[f"{side}_round_spread"],
+                     "waited_share": b["waited_share"]})
     return runs, paired
 
 
@@ -97,11 +106,11 @@ def target_of(measure, compared):
     return None
 
 
-def ratios_of(measure, numerator, denominator, paired):
+def ratios_of(measure, compared, numerator, denominator, paired):
     """The ratio of each repetition: measured by the benchmark, or the k-th time of one side
     over the k-th of the other."""
-    if measure in paired:
-        return [b["ratio"] for b in paired[measure]]
+    if (measure, compared) in paired:
+        return [b["ratio"] for b in paired[(measure, compared)]]
     n = min(len(numerator), len(denominator))
     return [numerator[k] / denominator[k] for k in range(n) if denominator[k] > 0]
 
@@ -123,12 +132,12 @@ def unsteady(ratios, repetitions):
             f"{usual:.0%} in the median): their rounds differ by ±{spread:.0%} among themselves")
 
 
-def spread_text(measure, ratios, paired):
+def spread_text(measure, compared, ratios, paired):
     """The median and what stands for the range: the range with its largest deviation, or why
     there is none."""
     median = statistics.median(ratios)
-    if measure in paired:
-        why = unsteady(ratios, paired[measure])
+    if (measure, compared) in paired:
+        why = unsteady(ratios, paired[(measure, compared)])
         if why:
             return median, why, False
     deviation = max(abs(r / median - 1) for r in ratios)
@@ -157,10 +166,10 @@ def table(runs, paired):
              "|---|---:|---|---:|---:|---|---|"]
     for measure, module_side, compared in pair_rows(runs):
         a, b = runs[f"{measure}/{module_side}"], runs[f"{measure}/{compared}"]
-        ratios = ratios_of(measure, a, b, paired)
+        ratios = ratios_of(measure, compared, a, b, paired)
         if not ratios:
             continue
-        median, spread, steady = spread_text(measure, ratios, paired)
+        median, spread, steady = spread_text(measure, compared, ratios, paired)
         target = target_of(measure, compared)
         if target is None:
             verdict = "reported" if compared == "jni cached" else ""
@@ -202,10 +211,10 @@ def clients_table(rows, paired):
         if "module" not in hosts or "bare" not in hosts:
             continue
         m, b = hosts["module"], hosts["bare"]
-        ratios = ratios_of(f"clients/{n}", m[4], b[4], paired)
+        ratios = ratios_of(f"clients/{n}", "bare", m[4], b[4], paired)
         ratio = ""
         if ratios:
-            median, spread, _ = spread_text(f"clients/{n}", ratios, paired)
+            median, spread, _ = spread_text(f"clients/{n}", "bare", ratios, paired)
             ratio = f"{median:.3f} ({spread})"
         lines.append(f"| {n} | {micro(m[0])} | {m[3]:,.0f} | {micro(b[0])} | {b[3]:,.0f} | {ratio} |")
     return lines
