@@ -74,7 +74,9 @@ if [ "$update_docs" = 1 ]; then
 fi
 python3 "$root/benchmarks/tools/report.py" "$out"/*.json --markdown "$out/table.md" \
   --plot-data "$out/clients.dat" "${docs[@]}"
-gnuplot -e "datafile='$out/clients.dat'; outfile='$out/clients.png'" "$root/benchmarks/tools/clients.gp"
+machine="i386 natively"
+if [ "$emulated" = yes ]; then machine="i386 under qemu-i386 user-mode emulation: not comparable with native figures"; fi
+gnuplot -e "datafile='$out/clients.dat'; outfile='$out/clients.png'; machine='$machine'" "$root/benchmarks/tools/clients.gp"
 if [ "$update_docs" = 1 ]; then cp "$out/clients.png" "$root/docs/benchmarks-clients.png"; fi
 if [ "$emulated" = yes ]; then
   echo "bench: every figure above was measured under user-mode emulation of i386; it is not comparable with a native run"

@@ -1,10 +1,10 @@
 # The concurrent-clients plot: the time of one call as a client sees it,
 # against the number of client processes calling at once, for the module's
 # host and the bare host (median, with the range over repetitions).
-#   gnuplot -e "datafile='clients.dat'; outfile='clients.png'" clients.gp
+#   gnuplot -e "datafile='clients.dat'; outfile='clients.png'; machine='how i386 ran'" clients.gp
 set terminal pngcairo size 900,520 font ",11"
 set output outfile
-set title "One call (the mix of six attribute calls) under concurrent clients, IIOP on 127.0.0.1\n(i386 under qemu-i386 user-mode emulation: not comparable with native figures)"
+set title "One call (the mix of six attribute calls) under concurrent clients, IIOP on 127.0.0.1\n(".machine.")"
 set xlabel "concurrent client processes"
 set ylabel "time of one call seen by a client (µs)"
 set logscale x 2
