@@ -11,24 +11,35 @@ status=0
 # What a pass leaves out on this machine, one line each, said again at the end.
 left_out=()
 
-# Runs ctest in FOLDER with the given arguments. Where the machine allows it
-# (root, mount namespaces), the tests see a /tmp of their own, an empty folder
-# of the build: the last test's check of /tmp then sees only what the tests
-# left, not what other programs of the machine make there meanwhile.
+# Runs ctest in FOLDER with the given arguments; a pass that finds no test
+# fails. Where the machine allows it (root, mount namespaces) and the checkout
+# does not lie under /tmp (which the tests' own /tmp would hide), the tests
+# see a /tmp of their own, an empty folder of the build: the last test's check
+# of /tmp then sees only what the tests left, not what other programs of the
+# machine make there meanwhile.
 run_tests() {
   local folder=$1
   shift
   local private_tmp="$folder/test-tmp"
   rm -rf "$private_tmp" && mkdir -p "$private_tmp" && chmod 1777 "$private_tmp"
   local isolate=()
-  if unshare --mount --propagation private -- mount --bind "$private_tmp" "$private_tmp" 2>/dev/null; then
-    isolate=(unshare --mount --propagation private --
-             bash -c 'mount --bind "$1" /tmp && shift && exec "$@"' private-tmp "$private_tmp")
-  elif [ "$private_tmp_noted" = no ]; then
+  local why_shared=""
+  case "$(cd "$folder" && pwd -P)/" in
+    /tmp/*) why_shared="the checkout lies under /tmp, which a /tmp of their own would hide" ;;
+    *)
+      if unshare --mount --propagation private -- mount --bind "$private_tmp" "$private_tmp" 2>/dev/null; then
+        isolate=(unshare --mount --propagation private --
+                 bash -c 'mount --bind "$1" /tmp && shift && exec "$@"' private-tmp "$private_tmp")
+      else
+        why_shared="no mount namespace here"
+      fi
+      ;;
+  esac
+  if [ -n "$why_shared" ] && [ "$private_tmp_noted" = no ]; then
     private_tmp_noted=yes
-    left_out+=("a /tmp of the tests' own: no mount namespace here, so the check of /tmp also sees other programs' new entries")
+    left_out+=("a /tmp of the tests' own: $why_shared, so the check of /tmp also sees other programs' new entries")
   fi
-  (cd "$folder" && "${isolate[@]}" env "${sanitizer_env[@]}" ctest "$@") 2>&1 | tee "$folder/ctest-output.txt"
+  (cd "$folder" && "${isolate[@]}" env "${sanitizer_env[@]}" ctest --no-tests=error "$@") 2>&1 | tee "$folder/ctest-output.txt"
   local result=$?
   rm -rf "$private_tmp"
   # ctest's own count: "100% tests passed, 0 tests failed out of 1381".
