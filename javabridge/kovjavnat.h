@@ -263,10 +263,11 @@ KOVJAVNAT_EXPORT void KovJavNatSetCharArrayRegion(void* env, void* array, long s
                                                   const unsigned short* elements);
 
 // Conversions between runtime values and Java objects. Each returns a 16-bit
-// truth value and refuses a null environment, a null object, output or index
-// path (at any depth), and a Java exception pending on entry, with 0. A Java exception
-// raised during a conversion stops it with 0 and is left pending for the
-// caller. What it delivers is a local reference of the caller's frame, and
+// truth value and refuses, with 0, a null object or output, a null index path
+// where the path is read (depth 1 or more), and, where it calls Java, a null
+// environment or a Java exception pending on entry (the primitive kinds make
+// no Java call and need neither). A Java exception raised during a
+// conversion stops it with 0 and is left pending for the caller. What it delivers is a local reference of the caller's frame, and
 // nothing else is left behind: each deletes the local references it made,
 // holding at most eight of the caller's frame at once besides what it
 // delivers (past that, and in its loops, it works in a local frame of its

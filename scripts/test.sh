@@ -64,7 +64,10 @@ else
 fi
 
 echo "== build and tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/)"
-# Every process's report lands in one folder, which the run's last test checks.
+# AddressSanitizer's reports of every process land in one folder, which the
+# run's last test checks. UndefinedBehaviorSanitizer, built into the same
+# runtime, writes its report to the process's standard error whatever the
+# options say, and ends the process with a failure.
 reports="$root/build-sanitize/sanitizer-reports"
 excluded=()
 # Under user-mode emulation the JVM cannot run under AddressSanitizer (it dies
@@ -78,7 +81,7 @@ if bash "$root/scripts/build.sh" --sanitize; then
   if grep -q '^KOV_LEAK_CHECK_WORKS:INTERNAL=OFF' "$root/build-sanitize/CMakeCache.txt"; then
     left_out+=("leak detection, in the sanitizer pass: LeakSanitizer needs ptrace, which this machine does not offer (user-mode emulation)")
   fi
-  sanitizer_env=("ASAN_OPTIONS=log_path=$reports/asan:log_exe_name=1" "UBSAN_OPTIONS=log_path=$reports/ubsan:log_exe_name=1")
+  sanitizer_env=("ASAN_OPTIONS=log_path=$reports/asan:log_exe_name=1")
   run_tests "$root/build-sanitize" --output-on-failure -j "$jobs" --timeout 600 "${excluded[@]}" || status=1
   sanitizer_env=()
 else

@@ -252,11 +252,6 @@ const Pair kPairs[] = {
      }},
 };
 
-constexpr double kPairBlockSeconds = 0.004;
-constexpr int kPairRounds = 24;
-constexpr double kClientsBlockSeconds = 0.004;
-constexpr int kClientsRounds = 24;
-
 // A measure of both hosts, the module's first: each side's calls, and the
 // processes whose waits count, on the host it stands for.
 kov::bench::AlternatingBlocks on_hosts(std::vector<Host>& hosts, std::function<bool(Host&, long calls)> work,
@@ -282,8 +277,6 @@ void register_pairs(std::vector<Host>& hosts) {
         kov::bench::AlternatingBlocks measure = on_hosts(
             hosts, work, [](Host& host) { return std::vector<pid_t>{getpid(), host.process->pid()}; });
         measure.prepare = [&hosts] { return place_for_pairs(hosts) ? nullptr : "the processes could not be placed"; };
-        measure.block_seconds = kPairBlockSeconds;
-        measure.rounds = kPairRounds;
         kov::bench::add_alternating(std::string("remote/") + pair.name, std::move(measure));
     }
 }
@@ -308,8 +301,6 @@ void register_concurrent_clients(std::vector<Host>& hosts) {
         measure.prepare = [&hosts, clients] {
             return place_for_clients(hosts, clients) ? nullptr : "a client did not start";
         };
-        measure.block_seconds = kClientsBlockSeconds;
-        measure.rounds = kClientsRounds;
         measure.chains = clients;
         kov::bench::add_alternating("clients/" + std::to_string(clients), std::move(measure));
     }

@@ -398,9 +398,6 @@ struct Sides {
     Step bridge, jni, jni_cached;
 };
 
-constexpr double kBlockSeconds = 0.004;
-constexpr int kRounds = 24;
-
 // Each way goes through the elements in turn, from where its last block
 // stopped.
 void register_case(const std::string& name, const Sides& sides) {
@@ -417,8 +414,6 @@ void register_case(const std::string& name, const Sides& sides) {
         }
         return true;
     };
-    measure.block_seconds = kBlockSeconds;
-    measure.rounds = kRounds;
     kov::bench::add_alternating("java/" + name, std::move(measure));
 }
 

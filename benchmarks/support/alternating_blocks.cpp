@@ -22,6 +22,9 @@ struct Measure {
     long calls = 0;
 };
 
+constexpr double kBlockSeconds = 0.004;
+constexpr int kRounds = 24;
+
 long warm_calls(long calls) { return std::max(1L, calls / 4); }
 
 double seconds_since(Clock::time_point started) {
@@ -47,7 +50,7 @@ bool timed_block(Measure& measure, size_t side, long calls, double& seconds, lon
     return made;
 }
 
-// Calls per block: enough for a block to last block_seconds at the fastest
+// Calls per block: enough for a block to last kBlockSeconds at the fastest
 // pace any side showed in three probes of a block's length each (a probe
 // slowed by the machine's other work would make blocks too short), and no
 // fewer than kMinCalls.
@@ -58,7 +61,6 @@ bool calibrate(Measure& measure) {
         measure.calls = 2;
         return true;
     }
-    const double block_seconds = measure.blocks.block_seconds;
     double fastest = 1.0;  // seconds per call
     for (size_t side = 0; side < measure.blocks.sides.size(); ++side) {
         long calls = 4;
@@ -67,13 +69,13 @@ bool calibrate(Measure& measure) {
         for (int probe = 0; probe < 3; ++probe) {
             for (;;) {
                 if (!timed_block(measure, side, calls, seconds, waited)) return false;
-                if (seconds >= block_seconds || calls >= (1L << 20)) break;
+                if (seconds >= kBlockSeconds || calls >= (1L << 20)) break;
                 calls *= 2;
             }
             fastest = std::min(fastest, seconds / calls);
         }
     }
-    measure.calls = std::max(kMinCalls, static_cast<long>(std::ceil(block_seconds / fastest)));
+    measure.calls = std::max(kMinCalls, static_cast<long>(std::ceil(kBlockSeconds / fastest)));
     return true;
 }
 
@@ -96,7 +98,7 @@ bool repetition(Measure& measure, Repetition& result) {
     std::vector<double> seconds(sides);
     double measured = 0;
     long long waited = 0;
-    const int rounds = smoke() ? 2 : measure.blocks.rounds;
+    const int rounds = smoke() ? 2 : kRounds;
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < sides; ++k) {
             const size_t side = round % 2 == 0 ? k : sides - 1 - k;

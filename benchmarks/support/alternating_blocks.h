@@ -2,13 +2,13 @@
 // Java bridge and hand-written JNI) timed inside one benchmark, so that a
 // change of the machine's load hits every side alike.
 //
-// A repetition is a number of rounds; a round makes a block of calls on each
+// A repetition is 24 rounds; a round makes a block of calls on each
 // side in turn, the order reversed from round to round (for two sides: A, B,
 // B, A, A, ...). Before each block, untimed calls of the same kind go to the
 // same side, so that every side comes to every block warmed alike (a host's
 // thread awake, code translated under emulation, caches filled). A block
-// lasts about the same time on any machine: its number of calls is
-// calibrated once per measure. A repetition reports each side's median time
+// lasts about 4 ms on any machine: its number of calls is calibrated once
+// per measure. A repetition reports each side's median time
 // per call over its blocks, for each side the first is compared with the
 // median of the rounds' ratios (the first side's block over that side's
 // block of the same round) and how far those ratios spread, and the share of
@@ -35,8 +35,6 @@ struct AlternatingBlocks {
     // Before each repetition (unset: nothing to do): null when ready, else
     // why the measure cannot run.
     std::function<const char*()> prepare;
-    double block_seconds = 0.004;
-    int rounds = 24;
     int chains = 1;  // calls under way at once (clients), to share the waits among
 };
 

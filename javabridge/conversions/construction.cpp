@@ -129,9 +129,12 @@ unsigned short allocate_list(void* env, EnuKovJavObjetJava kind, const long* siz
     // ArrayList and Vector take the first size as their initial capacity;
     // LinkedList and Stack have none and do not read the sizes.
     const bool takes_capacity = kind == EnuKovJavObjetJavaArrayList || kind == EnuKovJavObjetJavaVector;
-    if (takes_capacity && sizes == nullptr) return 0;
-    const long capacity = takes_capacity ? load_element(sizes, 0) : 0;
-    if (takes_capacity && !may_ask_java_for(capacity, kReferenceBytes)) return 0;
+    long capacity = 0;
+    if (takes_capacity) {
+        if (sizes == nullptr) return 0;
+        capacity = load_element(sizes, 0);
+        if (!may_ask_java_for(capacity, kReferenceBytes)) return 0;
+    }
     JavaSession java(env);
     if (!java.ok()) return 0;
     const char* class_name = list_class(kind);

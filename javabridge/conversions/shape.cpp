@@ -29,38 +29,37 @@ struct Level {
 
 // One level: a one-level container answers at depth 0 only; an Array or a
 // list answers at depth 0, and otherwise gives the element at the path's
-// index `level` with its kind; `depth` counts the indexes still to follow.
-Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short level,
-                   short depth) {
-    Level answer;
+// first index with its kind.
+Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short depth) {
+    Level level;
     if (const OneLevelKind* one_level = one_level_kind(kind)) {
-        if (depth != 0) return answer;
+        if (depth != 0) return level;
         const jint count =
             java.call_method<jint>(object, class_of_kind(kind), one_level->count_method, "()I");
-        if (!java.ok()) return answer;
-        answer.outcome = Level::answered;
-        answer.shape = Shape{static_cast<long>(count) - 1, one_level->element_kind, one_level->element_type};
-        return answer;
+        if (!java.ok()) return level;
+        level.outcome = Level::answered;
+        level.shape = Shape{static_cast<long>(count) - 1, one_level->element_kind, one_level->element_type};
+        return level;
     }
-    if (!is_path_container(kind) || depth < 0) return answer;
+    if (!is_path_container(kind) || depth < 0) return level;
     const Container container = open_container(java, kind, object);
     const jint count = container_count(java, container);
-    if (!java.ok()) return answer;
+    if (!java.ok()) return level;
     if (depth == 0) {
-        answer.outcome = Level::answered;
-        answer.shape = Shape{static_cast<long>(count) - 1, EnuKovJavObjetJavaObject, EnuKovVmTypeDeDonneeIndetermine};
-        return answer;
+        level.outcome = Level::answered;
+        level.shape = Shape{static_cast<long>(count) - 1, EnuKovJavObjetJavaObject, EnuKovVmTypeDeDonneeIndetermine};
+        return level;
     }
-    const long index = load_element(path, static_cast<size_t>(level));
-    if (index < 0 || index >= count) return answer;  // no Java call, no exception
+    const long index = load_element(path, 0);
+    if (index < 0 || index >= count) return level;  // no Java call, no exception
     const jobject element = container_element(java, container, static_cast<jint>(index));
-    if (!java.ok() || element == nullptr) return answer;
+    if (!java.ok() || element == nullptr) return level;
     const EnuKovJavObjetJava element_kind = classify(java, element);
-    if (element_kind == EnuKovJavObjetJavaInconnu) return answer;
-    answer.outcome = Level::descend;
-    answer.element = element;
-    answer.element_kind = element_kind;
-    return answer;
+    if (element_kind == EnuKovJavObjetJavaInconnu) return level;
+    level.outcome = Level::descend;
+    level.element = element;
+    level.element_kind = element_kind;
+    return level;
 }
 
 // Walks down the path level by level, each level in a frame of its own that
@@ -69,20 +68,22 @@ Level answer_level(JavaSession& java, EnuKovJavObjetJava kind, jobject object, c
 bool find_shape(JavaSession& java, EnuKovJavObjetJava kind, jobject object, const long* path, short depth,
                 Shape& shape) {
     jobject current = object;
-    for (short level = 0;; ++level) {
-        Level answer;
+    for (;;) {
+        Level level;
         const jobject element = java.in_own_frame([&] {
-            answer = answer_level(java, kind, current, path, level, static_cast<short>(depth - level));
-            return answer.element;
+            level = answer_level(java, kind, current, path, depth);
+            return level.element;
         });
-        if (!java.ok() || answer.outcome == Level::refused) return false;
-        if (answer.outcome == Level::answered) {
-            shape = answer.shape;
+        if (!java.ok() || level.outcome == Level::refused) return false;
+        if (level.outcome == Level::answered) {
+            shape = level.shape;
             return true;
         }
         if (current != object) java.drop(current);
         current = element;
-        kind = answer.element_kind;
+        kind = level.element_kind;
+        ++path;
+        --depth;
     }
 }
 

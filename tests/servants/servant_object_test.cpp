@@ -130,27 +130,39 @@ TEST_F(ServantObject, FailedAllocationClosesTheFrameReportsCode3AndReturnsNil) {
     EXPECT_EQ(calls(), kFailedCreation);
 }
 
+// Creations of a servant for object #1 that fail before the runtime hears of
+// the servant, `make_it_fail` arranging each failure: the first is checked
+// call by call (code 3, nil, no servant registered), then 400 more must leave
+// no block on the heap, so no discarded servant stays behind.
+void expect_failed_creations_leave_nothing(ServantTest& test, const std::function<void()>& make_it_fail) {
+    KovVmValeur object;
+    standin::ObjectStore::designate(&object, test.rt.objects.create_business(1));
+    test.rt.log.clear();
+    make_it_fail();
+    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(CORBA::is_nil(result));
+    EXPECT_EQ(test.calls(), kFailedCreation);
+    EXPECT_TRUE(standin::references().registered_servants.empty());
+
+    test.rt.log.recording = false;
+    constexpr int kRounds = 400;
+    const long grown = kov::testing::heap_growth(
+        [&] {
+            make_it_fail();
+            CORBA::release(KovBizSCCreerIObjetoNegocio(&object));
+        },
+        kRounds);
+    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
+        << kRounds << " failed creations left " << grown << " bytes on the heap";
+}
+
 // The ORB will not activate the new servant (it was destroyed before the
 // call, its adapters with it): the factory reports a failed creation, code 3,
 // and returns nil; the runtime never hears of the servant, which is gone.
 TEST_F(ServantObject, FactoryWhoseServantCannotBeActivatedReportsCode3AndRegistersNothing) {
-    KovVmValeur object;
-    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
     test_orb()->destroy();
-    rt.log.clear();
-    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
-    ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(CORBA::is_nil(result));
-    EXPECT_EQ(calls(), kFailedCreation);
-    EXPECT_TRUE(standin::references().registered_servants.empty());
-
-    // Nor does a servant stay behind: repeated failed creations leave no block.
-    rt.log.recording = false;
-    constexpr int kRounds = 400;
-    const long grown = kov::testing::heap_growth(
-        [&] { CORBA::release(KovBizSCCreerIObjetoNegocio(&object)); }, kRounds);
-    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
-        << kRounds << " failed creations left " << grown << " bytes on the heap";
+    expect_failed_creations_leave_nothing(*this, [] {});
 }
 
 // The constructor took its two references, then the ORB refuses one of the
@@ -166,30 +178,11 @@ class FactoryReferenceRefused : public ServantTest,
                                 public ::testing::WithParamInterface<RefusedFactoryReference> {};
 
 TEST_P(FactoryReferenceRefused, ReportsCode3AndTellsTheBridgeNothing) {
-    KovVmValeur object;
-    standin::ObjectStore::designate(&object, rt.objects.create_business(1));
-    rt.log.clear();
-    fail_this_reference(GetParam().nth_this);
-    CORBA::Object_ptr result = KovBizSCCreerIObjetoNegocio(&object);
-    ASSERT_GE(this_references_asked(), GetParam().nth_this) << "the refusal was not reached";
-    ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(CORBA::is_nil(result));
-    EXPECT_EQ(calls(), kFailedCreation);
+    const size_t nth = GetParam().nth_this;
+    expect_failed_creations_leave_nothing(*this, [nth] { fail_this_reference(nth); });
+    ASSERT_GE(this_references_asked(), nth) << "the refusal was not reached";
     EXPECT_FALSE(rt.log.contains("KovCrbServantCree")) << rt.log.text();
     EXPECT_FALSE(rt.log.contains("KovCrbServantDetruit")) << rt.log.text();
-    EXPECT_TRUE(standin::references().registered_servants.empty());
-
-    // The discarded servant is gone: repeated failed creations leave no block.
-    rt.log.recording = false;
-    constexpr int kRounds = 400;
-    const long grown = kov::testing::heap_growth(
-        [&] {
-            fail_this_reference(GetParam().nth_this);
-            CORBA::release(KovBizSCCreerIObjetoNegocio(&object));
-        },
-        kRounds);
-    EXPECT_LT(grown, kRounds * kov::testing::kBytesPerRoundAllowed)
-        << kRounds << " failed creations left " << grown << " bytes on the heap";
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, FactoryReferenceRefused,

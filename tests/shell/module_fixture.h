@@ -45,6 +45,17 @@ protected:
             << "the module called a slot it must not use: " << standin::trapped_slots().front();
     }
 
+    // After a stop that had nothing it could undo (the tables it would call
+    // through unbound, or nothing registered): no class or module
+    // unregistered, no servant released, no frame left open, no runtime error.
+    void expect_stop_undid_nothing() {
+        EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerModule")) << rt.log.text();
+        EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerClasse")) << rt.log.text();
+        EXPECT_FALSE(rt.log.contains("KovCrbLibererServant")) << rt.log.text();
+        EXPECT_EQ(rt.frame_depth(rt.global_context()), 0u);
+        EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
+    }
+
     // The calls the module made, each as "Name(args)".
     const std::vector<std::string>& calls() const { return rt.log.lines(); }
     std::vector<std::string> call_names() const { return rt.log.names(); }

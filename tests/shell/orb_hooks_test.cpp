@@ -162,12 +162,8 @@ TEST_F(OrbHooksTest, StopAfterExitCallsNothingThroughTheClearedBindings) {
     rt.log.clear();
     KovVtmTerminerModules(0);
     EXPECT_TRUE(rt.log.contains("KovVtmTerminerModulesEx")) << rt.log.text();
-    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerModule")) << rt.log.text();
-    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerClasse")) << rt.log.text();
-    EXPECT_FALSE(rt.log.contains("KovCrbLibererServant")) << rt.log.text();
+    expect_stop_undid_nothing();
     EXPECT_EQ(KovBizSCModule, nullptr);
-    EXPECT_EQ(rt.frame_depth(rt.global_context()), 0u);
-    EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
 }
 
 // The exit hook clears the bindings while an ORB thread is inside a call: the

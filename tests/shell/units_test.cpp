@@ -175,11 +175,7 @@ TEST_F(UnitsTest, StopAfterAStartThatFailedOnTheServerModuleTableCallsNothingThr
     ASSERT_NE(KovBizSCIntDonPro, nullptr) << "the registration block is bound: only the table is missing";
     rt.log.clear();
     rt.stop();
-    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerModule")) << rt.log.text();
-    EXPECT_FALSE(rt.log.contains("KovKrnSCDesenregistrerClasse")) << rt.log.text();
-    EXPECT_FALSE(rt.log.contains("KovCrbLibererServant")) << rt.log.text();
-    EXPECT_EQ(rt.frame_depth(rt.global_context()), 0u);
-    EXPECT_EQ(rt.log.error_count(), 0u) << rt.log.text();
+    expect_stop_undid_nothing();
 }
 
 // What unit 99 needs to register the module, unbound when it runs: it fails

@@ -181,7 +181,7 @@ void JniSpy::reference_made(const char* function, jobject reference) {
                                      " of a frame of " + std::to_string(frame.capacity));
     }
     if (frames_.size() == 1 && frame.live() > peak_) peak_ = frame.live();
-    if (++held_ > most_held_) most_held_ = held_;
+    if (held() > most_held_) most_held_ = held();
 }
 
 void JniSpy::reference_deleted(jobject reference) {
@@ -191,7 +191,6 @@ void JniSpy::reference_deleted(jobject reference) {
         for (auto made = frame->references.rbegin(); made != frame->references.rend(); ++made) {
             if (*made == reference) {
                 frame->references.erase(std::next(made).base());
-                --held_;
                 return;
             }
         }
@@ -202,13 +201,16 @@ void JniSpy::reference_deleted(jobject reference) {
                              ": a reference not made through the spy, or already deleted");
 }
 
+long JniSpy::held() const {
+    long live = 0;
+    for (const Frame& frame : frames_) live += frame.live();
+    return live;
+}
+
 void JniSpy::frame_pushed(jint capacity) { frames_.push_back(Frame{capacity, {}}); }
 
 void JniSpy::frame_popped(jobject result) {
-    if (frames_.size() > 1) {
-        held_ -= frames_.back().live();
-        frames_.pop_back();
-    }
+    if (frames_.size() > 1) frames_.pop_back();
     if (result != nullptr) reference_made("PopLocalFrame", result);
 }
 

@@ -72,7 +72,7 @@ public:
     // Called before each conversion a test measures.
     void reset_peak() {
         peak_ = references_left();
-        held_at_reset_ = most_held_ = held_;
+        held_at_reset_ = most_held_ = held();
     }
     // Local frames opened through the spy and not closed yet.
     size_t frames_open() const { return frames_.size() - 1; }
@@ -100,6 +100,9 @@ public:
     JNIEnv* real() const { return real_; }
 
 private:
+    // Local references live now, in all frames together.
+    long held() const;
+
     struct Frame {
         long capacity;
         std::vector<jobject> references;  // made in this frame and not deleted
@@ -117,7 +120,6 @@ private:
     std::vector<std::string> wrong_deletes_;
     long elements_held_ = 0;
     long peak_ = 0;
-    long held_ = 0;  // in all frames together
     long most_held_ = 0;
     long held_at_reset_ = 0;
 };
